@@ -1,0 +1,65 @@
+#include "base/format.h"
+
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+
+namespace base {
+namespace {
+
+struct FormatCase {
+  std::u16string expected;
+  std::u16string actual;
+};
+
+TEST(FormatTest, ConversionsMatchPrintf) {
+  const uint32_t big = 0xFFFFFFFFu;
+  const FormatCase cases[] = {
+      {u"V1.00L10", Format(u"V%u.%02XL%02X", 1u, 0x00u, 0x10u)},
+      {u" M00-0123", Format(u" M%02X-%04X", 0u, 0x123u)},
+      {u"2026/01/02 03:04:05 ", Format(u"%04u/%02u/%02u %02u:%02u:%02u ", 2026, 1, 2, 3, 4, 5)},
+      {u"ABCDE00042", Format(u"%c%c%c%c%c%05u", 'A', 'B', u'C', 'D', 'E', 42)},
+      {u"11.8.50.3425", Format(u"%u.%u.%u.%04u", 11, 8, 50, 3425)},
+      {u"-1", Format(u"%d", big)},
+      {u"4294967295", Format(u"%u", -1)},
+      {u"ffffffff FFFFFFFF", Format(u"%x %X", -1, -1)},
+      {u"18446744073709551615", Format(u"%llu", UINT64_MAX)},
+      {u"-9223372036854775808", Format(u"%lld", INT64_MIN)},
+      {u"[  ab][ab  ][00042][  -42][-0042][+7][ 7]",
+       Format(u"[%4s][%-4s][%05d][%5d][%05d][%+d][% d]", u"ab", u"ab", 42, -42, -42, 7, 7)},
+      {u"[   x][x   ][abc]", Format(u"[%*s][%*s][%.3s]", 4, u"x", -4, u"x", u"abcdef")},
+      {u"0x1f 0X1F 0", Format(u"%#x %#X %#x", 31, 31, 0)},
+      {u"[  007]", Format(u"[%5.3d]", 7)},
+      {u"100%", Format(u"%u%%", 100)},
+      {u"17 octal", Format(u"%o octal", 15)},
+      {u"narrow é", Format(u"%hs %s", "narrow", u"é")},
+      {u"text", Format(u"%s", std::u16string(u"text"))},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ToUtf8(c.expected), ToUtf8(c.actual));
+}
+
+TEST(FormatTest, MismatchedOrMissingArgumentsNeverReadForeignMemory) {
+  EXPECT_EQ(u"<?> <?>", Format(u"%s %d", 5, u"five"));
+  EXPECT_EQ(u"a=<?>", Format(u"a=%u"));
+  EXPECT_EQ(u"1 extra", Format(u"%d extra", 1, 2, 3));
+  EXPECT_EQ(u"(null)", Format(u"%s", static_cast<const char16_t*>(nullptr)));
+}
+
+TEST(FormatTest, MalformedFormatStringsAreCopied) {
+  EXPECT_EQ(u"50%", Format(u"50%"));
+  EXPECT_EQ(u"%q stays", Format(u"%q stays"));
+  EXPECT_EQ(u"tail %-0", Format(u"tail %-0"));
+}
+
+TEST(FormatTest, TruncatesToMaximumLength) {
+  const FormatArg args[] = {FormatArg(u"abcdef")};
+  EXPECT_EQ(u"xxabc", FormatV(u"xx%s", args, 5));
+  EXPECT_EQ(u"", FormatV(u"xx%s", args, 0));
+}
+
+TEST(FormatTest, HugeWidthIsBounded) {
+  EXPECT_EQ(100000u, Format(u"%999999999d", 1).size());
+}
+
+}  // namespace
+}  // namespace base

@@ -1,0 +1,30 @@
+// The set of ports a program is built from. Each backend provides one instance for the process;
+// tests build their own from fakes.
+#pragma once
+
+#include <memory>
+
+#include "platform/command_line.h"
+#include "platform/decompressor.h"
+#include "platform/files.h"
+#include "platform/ini_profile.h"
+#include "platform/resources.h"
+#include "platform/system.h"
+#include "platform/user_interface.h"
+
+namespace platform {
+
+struct Platform {
+  FileSystem* files = nullptr;
+  System* system = nullptr;
+  IniProfile* ini = nullptr;
+  CommandLineSplitter* commandLine = nullptr;
+  Resources* resources = nullptr;
+  Decompressor* decompressor = nullptr;
+  UserInterface* ui = nullptr;
+};
+
+// The backend of this build (Win32, or the host's simulated machine). Created on first use.
+Platform& ProcessPlatform();
+
+}  // namespace platform
