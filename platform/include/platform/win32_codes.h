@@ -33,6 +33,7 @@ inline constexpr Win32Error kErrorProcNotFound = 127;
 inline constexpr Win32Error kErrorDirNotEmpty = 145;
 inline constexpr Win32Error kErrorBadPathName = 161;
 inline constexpr Win32Error kErrorAlreadyExists = 183;
+inline constexpr Win32Error kErrorBadExeFormat = 193;
 inline constexpr Win32Error kErrorFilenameExcedRange = 206;
 inline constexpr Win32Error kErrorMoreData = 234;
 inline constexpr Win32Error kErrorResourceDataNotFound = 1812;
