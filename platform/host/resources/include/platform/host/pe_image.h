@@ -13,9 +13,6 @@
 
 namespace platform::host {
 
-// ERROR_BAD_EXE_FORMAT: not a PE image, or its resource tree points outside the image.
-inline constexpr Win32Error kErrorBadExeFormat = 193;
-
 inline constexpr uint16_t kResourceTypeString = 6;   // RT_STRING
 inline constexpr uint16_t kResourceTypeRcData = 10;  // RT_RCDATA
 
