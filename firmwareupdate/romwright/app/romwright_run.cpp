@@ -1,0 +1,74 @@
+#include "app/romwright_run.h"
+
+#include "core/error_codes.h"
+#include "core/folders.h"
+
+namespace romwright {
+
+CRomwrightRun::CRomwrightRun(platform::Platform& platform, CLog::SleepFunction sleep)
+    : platform_(platform),
+      log_(*platform.files, *platform.system, std::move(sleep)),
+      settings_({*platform.ini, *platform.files, *platform.system, *platform.commandLine, log_}, false, false),
+      messageBox_(*platform.ui),
+      errors_(log_, settings_, *platform.resources, messageBox_),
+      payloads_({*platform.resources, *platform.decompressor, *platform.files, *platform.system, log_}) {}
+
+uint32_t CRomwrightRun::Run() {
+  messageBox_.SetTitle(platform_.resources->LoadString(kStringProgramTitle));
+  // The log is not open yet: these lines wait in its queue.
+  log_.LogInfo(u"Romwright started");
+  log_.LogInfo(u"  Program Version: %s (%s)", kProgramVersion, kProgramBitness);
+
+  if (!PlaceSettingsFile()) {
+    errors_.ReportError(kErrorSettingsFile);
+    return ExitSteps();
+  }
+  settings_.Load(settingsPath_);
+  settings_.ParseCommandLine(romFile_, false);
+  OpenLog();
+
+  // The driver channel, the firmware identity and the update flow follow here.
+  return ExitSteps();
+}
+
+bool CRomwrightRun::WriteSettingsTo(const std::u16string& path) {
+  settingsPath_ = path;
+  return payloads_.ExtractPayloadToFile(u"", path, kPayloadSettingsFile, true) == platform::kErrorSuccess;
+}
+
+std::u16string CRomwrightRun::FallbackSettingsPath() {
+  std::u16string path;
+  if (platform_.system->CommonAppDataFolder(path) != platform::kErrorSuccess) return kSettingsFileName;
+  if (!AppendSharedFolder(*platform_.files, path, kCompanyFolder) ||
+      !AppendSharedFolder(*platform_.files, path, kProductFolder) ||
+      !AppendPathComponent(path, kSettingsFileName)) {
+    return kSettingsFileName;
+  }
+  return path;
+}
+
+bool CRomwrightRun::PlaceSettingsFile() {
+  std::u16string path;
+  if (platform_.system->TempFolder(path) == platform::kErrorSuccess && AppendPathComponent(path, kSettingsFileName) &&
+      WriteSettingsTo(path)) {
+    return true;
+  }
+  return WriteSettingsTo(FallbackSettingsPath());
+}
+
+void CRomwrightRun::OpenLog() {
+  const uint32_t level = settings_.GetInt(PolicyKey::LogLevel);
+  const std::u16string logFile = settings_.GetString(PolicyKey::LogFile);
+  if (!logFile.empty()) {
+    const std::u16string path = ResolveProgramRelativePath(*platform_.system, logFile);
+    if (!log_.OpenAt(level, path)) log_.LogAt(CLog::kDetailLevel, u"Failed to initialize Logging: %s", path);
+    return;
+  }
+  if (!log_.OpenDefault(level, kCompanyFolder, kProductFolder, kLogFileName)) {
+    log_.LogAt(CLog::kDetailLevel, u"Failed to initialize Logging");
+  }
+}
+
+uint32_t CRomwrightRun::ExitSteps() { return errors_.ExitCode(); }
+
+}  // namespace romwright

@@ -1,0 +1,55 @@
+// The update program's run sequence over a set of platform ports. Holds the process-wide objects
+// of the program (settings, log, error reporting) for the length of one run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/error_reporting.h"
+#include "core/log.h"
+#include "core/message_box.h"
+#include "core/payloads.h"
+#include "core/policy_settings.h"
+#include "platform/platform.h"
+
+namespace romwright {
+
+inline constexpr char16_t kProgramVersion[] = u"V2.12L10 M00";
+inline constexpr char16_t kProgramBitness[] = u"64bit";
+inline constexpr char16_t kCompanyFolder[] = u"Korvelant";
+inline constexpr char16_t kProductFolder[] = u"Romwright";
+inline constexpr char16_t kSettingsFileName[] = u"Romwright.ini";
+inline constexpr char16_t kLogFileName[] = u"Romwright.log";
+
+class CRomwrightRun {
+ public:
+  // Every port of `platform` must be set.
+  explicit CRomwrightRun(platform::Platform& platform, CLog::SleepFunction sleep = {});
+
+  // Runs the sequence and returns the process exit code.
+  uint32_t Run();
+
+  // Where the settings file went (empty before it was placed).
+  const std::u16string& settingsPath() const { return settingsPath_; }
+  const std::u16string& romFile() const { return romFile_; }
+
+ private:
+  // Writes the built-in settings into the temporary folder, or else under common application
+  // data (or, without that, into the current folder). False when neither write worked.
+  bool PlaceSettingsFile();
+  bool WriteSettingsTo(const std::u16string& path);
+  std::u16string FallbackSettingsPath();
+  void OpenLog();
+  uint32_t ExitSteps();
+
+  platform::Platform& platform_;
+  CLog log_;
+  CPolicySettings settings_;
+  CMessageBox messageBox_;
+  CErrorReporter errors_;
+  CPayloads payloads_;
+  std::u16string settingsPath_;
+  std::u16string romFile_;
+};
+
+}  // namespace romwright

@@ -1,0 +1,104 @@
+#include "app/romwright_run.h"
+
+#include <gtest/gtest.h>
+
+#include "base/byte_reader.h"
+#include "codec/crc32_bzip2.h"
+#include "codec/lznt1.h"
+#include "codec_decompressor.h"
+#include "core_test_support.h"
+
+namespace romwright {
+namespace {
+
+using testing_support::Bytes;
+using testing_support::LogTexts;
+using testing_support::ReadFileBytes;
+
+constexpr std::string_view kSettingsText = "[Settings]\r\nIniFileVersion=17\r\nRequiresACAndBattery=4\r\n";
+constexpr char16_t kTempSettings[] = u"C:\\Users\\User\\AppData\\Local\\Temp\\Romwright.ini";
+constexpr char16_t kFallbackSettings[] = u"C:\\ProgramData\\Korvelant\\Romwright\\Romwright.ini";
+constexpr char16_t kDefaultLog[] = u"C:\\ProgramData\\Korvelant\\Romwright\\Romwright.log";
+
+std::vector<uint8_t> SettingsRecord() {
+  const std::vector<uint8_t> data = Bytes(kSettingsText);
+  std::vector<uint8_t> record;
+  base::ByteWriter writer(record);
+  writer.U32(codec::ComputeCrc32Bzip2(data));
+  writer.U32(static_cast<uint32_t>(data.size()));
+  writer.Bytes(codec::Lznt1Compress(data));
+  return record;
+}
+
+class RomwrightRunTest : public ::testing::Test {
+ protected:
+  RomwrightRunTest() {
+    f.files.AddFolder(u"C:\\Users\\User\\AppData\\Local\\Temp");
+    f.files.CreateFolder(u"C:\\ProgramData");
+    f.resources.AddRcData(3000, SettingsRecord());
+    f.resources.AddString(103, u"BIOS Update for Korvelant PC");
+    f.resources.AddString(133, u"An unexpected error has occurred. ");
+    platform.files = &f.files;
+    platform.system = &f.system;
+    platform.ini = &f.ini;
+    platform.commandLine = &f.commandLine;
+    platform.resources = &f.resources;
+    platform.decompressor = &decompressor;
+    platform.ui = &f.ui;
+  }
+  uint32_t Run(const std::u16string& arguments) {
+    f.system.commandLine = u"Romwright.exe " + arguments;
+    CRomwrightRun run(platform, [](uint32_t) {});
+    const uint32_t exitCode = run.Run();
+    settingsPath = run.settingsPath();
+    settingsExisted = f.files.Exists(settingsPath);
+    return exitCode;
+  }
+
+  testing_support::CoreFakes f;
+  testing_support::CodecDecompressor decompressor;
+  platform::Platform platform;
+  std::u16string settingsPath;
+  bool settingsExisted = false;
+};
+
+TEST_F(RomwrightRunTest, WritesSettingsToTempAndLogsToTheDefaultLog) {
+  EXPECT_EQ(Run(u"LogLevel=2"), 0u);
+  EXPECT_EQ(settingsPath, kTempSettings);
+  EXPECT_TRUE(settingsExisted);
+  EXPECT_FALSE(f.files.Exists(kTempSettings));  // deleted when the run ends
+  EXPECT_EQ(LogTexts(ReadFileBytes(f.files, kDefaultLog)),
+            (std::vector<std::u16string>{u"Romwright started", u"  Program Version: V2.12L10 M00 (64bit)",
+                                         u"Romwright terminates. Exit code = 0."}));
+}
+
+TEST_F(RomwrightRunTest, LogFileOptionMovesTheLog) {
+  EXPECT_EQ(Run(u"LogFile=C:\\Logs\\run.log"), 0u);
+  EXPECT_FALSE(f.files.Exists(kDefaultLog));
+  EXPECT_EQ(LogTexts(ReadFileBytes(f.files, u"C:\\Logs\\run.log")).front(), u"Romwright started");
+}
+
+TEST_F(RomwrightRunTest, UnwritableLogFileIsNoError) {
+  EXPECT_EQ(Run(u"SetExitCode=1 LogFile=C:\\Missing\\run.log"), 0u);
+  EXPECT_FALSE(f.files.Exists(u"C:\\Missing\\run.log"));
+  EXPECT_TRUE(f.ui.boxes.empty());
+}
+
+TEST_F(RomwrightRunTest, FallsBackToCommonAppDataWhenTempFails) {
+  f.files.FailNextOpens(kTempSettings, platform::kErrorAccessDenied, 1);
+  EXPECT_EQ(Run(u""), 0u);
+  EXPECT_EQ(settingsPath, kFallbackSettings);
+  EXPECT_TRUE(settingsExisted);
+}
+
+TEST_F(RomwrightRunTest, NoPlaceForTheSettingsIsError1000WithABox) {
+  f.files.FailNextOpens(kTempSettings, platform::kErrorAccessDenied, 1);
+  f.files.FailNextOpens(kFallbackSettings, platform::kErrorAccessDenied, 1);
+  EXPECT_EQ(Run(u"SetExitCode=1"), 0u);  // the settings never existed: exit code 0
+  ASSERT_EQ(f.ui.boxes.size(), 1u);
+  EXPECT_EQ(f.ui.boxes[0].text, u"An unexpected error has occurred. \n\n[Code=1000]");
+  EXPECT_EQ(f.ui.boxes[0].caption, u"BIOS Update for Korvelant PC");
+}
+
+}  // namespace
+}  // namespace romwright
