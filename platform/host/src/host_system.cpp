@@ -1,0 +1,75 @@
+#include "platform/host/host_system.h"
+
+#include <chrono>
+#include <ctime>
+#include <utility>
+
+#include "platform/host/system_messages.h"
+
+namespace platform::host {
+namespace {
+
+thread_local Win32Error tLastError = kErrorSuccess;
+
+LocalTime HostLocalTime() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm parts{};
+  localtime_r(&seconds, &parts);
+  const auto milliseconds =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return LocalTime{static_cast<uint16_t>(parts.tm_year + 1900), static_cast<uint16_t>(parts.tm_mon + 1),
+                   static_cast<uint16_t>(parts.tm_mday),         static_cast<uint16_t>(parts.tm_hour),
+                   static_cast<uint16_t>(parts.tm_min),          static_cast<uint16_t>(parts.tm_sec),
+                   static_cast<uint16_t>(milliseconds)};
+}
+
+}  // namespace
+
+HostSystem::HostSystem(const simulator::machine::MachineProfile& profile, std::u16string commandLine)
+    : folders_(profile.folders),
+      environment_(profile.environment),
+      fixedTime_(profile.localTime),
+      commandLine_(std::move(commandLine)) {}
+
+Win32Error HostSystem::TempFolder(std::u16string& path) {
+  path = folders_.temp;
+  return kErrorSuccess;
+}
+
+Win32Error HostSystem::SystemFolder(std::u16string& path) {
+  path = folders_.system;
+  return kErrorSuccess;
+}
+
+Win32Error HostSystem::CommonAppDataFolder(std::u16string& path) {
+  path = folders_.commonAppData;
+  return kErrorSuccess;
+}
+
+Win32Error HostSystem::CurrentFolder(std::u16string& path) {
+  path = folders_.current;
+  return kErrorSuccess;
+}
+
+Win32Error HostSystem::ExpandEnvironment(const std::u16string& text, std::u16string& expanded) {
+  expanded = environment_.Expand(text);
+  return kErrorSuccess;
+}
+
+Win32Error HostSystem::ProgramPath(std::u16string& path) {
+  path = folders_.program;
+  return kErrorSuccess;
+}
+
+std::u16string HostSystem::CommandLine() { return commandLine_; }
+
+LocalTime HostSystem::Now() { return fixedTime_ ? *fixedTime_ : HostLocalTime(); }
+
+std::u16string HostSystem::MessageText(Win32Error code) { return SystemMessageText(code); }
+
+Win32Error HostSystem::LastError() { return tLastError; }
+
+void HostSystem::SetLastError(Win32Error code) { tLastError = code; }
+
+}  // namespace platform::host

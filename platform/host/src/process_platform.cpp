@@ -1,0 +1,114 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "platform/common/command_line_rules.h"
+#include "platform/common/emulated_ini_profile.h"
+#include "platform/common/rules_command_line_splitter.h"
+#include "platform/host/host_decompressor.h"
+#include "platform/host/host_file_system.h"
+#include "platform/host/host_platform.h"
+#include "platform/host/host_system.h"
+#include "platform/host/host_user_interface.h"
+#include "platform/platform.h"
+#if ROMWRIGHT_HOST_RESOURCES
+#include "platform/host/host_resources.h"
+#endif
+
+namespace platform {
+namespace host {
+namespace {
+
+using simulator::machine::MachineProfile;
+
+std::vector<std::string>& ProcessArguments() {
+  static std::vector<std::string> arguments;
+  return arguments;
+}
+
+// GetCommandLineW of the simulated process: the machine's program path, then the arguments.
+std::u16string BuildCommandLine(const MachineProfile& profile) {
+  std::vector<std::u16string> arguments{profile.folders.program};
+  const std::vector<std::string>& given = ProcessArguments();
+  for (size_t i = 1; i < given.size(); ++i) arguments.push_back(base::FromUtf8(given[i]));
+  return common::JoinCommandLine(arguments);
+}
+
+simulator::machine::Sandbox MakeSandbox(const MachineProfile& profile) {
+  simulator::machine::WindowsPath current;
+  simulator::machine::ParseAbsoluteWindowsPath(profile.folders.current, current);
+  return simulator::machine::Sandbox(profile.sandbox, current);
+}
+
+[[noreturn]] void FailWithProfileError(const std::string& error) {
+  std::fprintf(stderr, "simulated machine: %s\n", error.c_str());
+  std::exit(1);
+}
+
+struct HostPlatform {
+  explicit HostPlatform(const MachineProfile& profile)
+      : files(MakeSandbox(profile), std::make_shared<simulator::machine::FileFaults>(profile.fileFaults)),
+        system(profile, BuildCommandLine(profile)),
+        ini(files, profile.folders.windows),
+        commandLine(profile.folders.program),
+#if ROMWRIGHT_HOST_RESOURCES
+        resources(files, profile.windows.uiLanguage),
+#endif
+        ui(profile.messageBoxes, isatty(STDIN_FILENO) != 0) {
+    platform.files = &files;
+    platform.system = &system;
+    platform.ini = &ini;
+    platform.commandLine = &commandLine;
+#if ROMWRIGHT_HOST_RESOURCES
+    platform.resources = &resources;
+#endif
+    platform.decompressor = &decompressor;
+    platform.ui = &ui;
+  }
+
+  HostFileSystem files;
+  HostSystem system;
+  common::EmulatedIniProfile ini;
+  common::RulesCommandLineSplitter commandLine;
+#if ROMWRIGHT_HOST_RESOURCES
+  HostResources resources;
+#endif
+  HostDecompressor decompressor;
+  HostUserInterface ui;
+  Platform platform;
+};
+
+}  // namespace
+
+void SetArguments(int argc, const char* const* argv) {
+  std::vector<std::string>& arguments = ProcessArguments();
+  arguments.clear();
+  for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+}
+
+const MachineProfile& ProcessMachineProfile() {
+  static const MachineProfile profile = [] {
+    MachineProfile loaded;
+    std::string error;
+    if (!simulator::machine::LoadMachineProfileFromEnvironment(loaded, error) ||
+        !simulator::machine::PrepareSandbox(loaded, error)) {
+      FailWithProfileError(error);
+    }
+    return loaded;
+  }();
+  return profile;
+}
+
+}  // namespace host
+
+Platform& ProcessPlatform() {
+  static host::HostPlatform instance(host::ProcessMachineProfile());
+  return instance.platform;
+}
+
+}  // namespace platform

@@ -1,0 +1,24 @@
+#include "platform/platform.h"
+#include "win32_command_line.h"
+#include "win32_decompressor.h"
+#include "win32_file_system.h"
+#include "win32_ini_profile.h"
+#include "win32_resources.h"
+#include "win32_system.h"
+#include "win32_user_interface.h"
+
+namespace platform {
+
+Platform& ProcessPlatform() {
+  static win32::Win32FileSystem files;
+  static win32::Win32System system;
+  static win32::Win32IniProfile ini;
+  static win32::Win32CommandLineSplitter commandLine;
+  static win32::Win32Resources resources;
+  static win32::Win32Decompressor decompressor;
+  static win32::Win32UserInterface ui;
+  static Platform platform{&files, &system, &ini, &commandLine, &resources, &decompressor, &ui};
+  return platform;
+}
+
+}  // namespace platform

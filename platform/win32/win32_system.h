@@ -1,0 +1,23 @@
+// System facts and services from kernel32 and shell32.
+#pragma once
+
+#include "platform/system.h"
+
+namespace platform::win32 {
+
+class Win32System final : public System {
+ public:
+  Win32Error TempFolder(std::u16string& path) override;
+  Win32Error SystemFolder(std::u16string& path) override;
+  Win32Error CommonAppDataFolder(std::u16string& path) override;
+  Win32Error CurrentFolder(std::u16string& path) override;
+  Win32Error ExpandEnvironment(const std::u16string& text, std::u16string& expanded) override;
+  Win32Error ProgramPath(std::u16string& path) override;
+  std::u16string CommandLine() override;
+  LocalTime Now() override;
+  std::u16string MessageText(Win32Error code) override;
+  Win32Error LastError() override;
+  void SetLastError(Win32Error code) override;
+};
+
+}  // namespace platform::win32

@@ -1,0 +1,12 @@
+#include "win32_user_interface.h"
+
+#include "win32_api.h"
+
+namespace platform::win32 {
+
+int Win32UserInterface::MessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& caption,
+                                   uint32_t type) {
+  return MessageBoxW(reinterpret_cast<HWND>(owner), Wide(text), Wide(caption), type);
+}
+
+}  // namespace platform::win32
