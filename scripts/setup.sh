@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libbenchmark-dev
-  libssl-dev nlohmann-json3-dev
+  libssl-dev nlohmann-json3-dev python3 clang
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
   wine wine64 wine32:i386
   xvfb xauth cabextract gcab
