@@ -9,6 +9,8 @@
 
 namespace platform {
 
+void SetProcessArguments(int /*argc*/, const char* const* /*argv*/) {}
+
 Platform& ProcessPlatform() {
   static win32::Win32FileSystem files;
   static win32::Win32System system;

@@ -106,6 +106,8 @@ const MachineProfile& ProcessMachineProfile() {
 
 }  // namespace host
 
+void SetProcessArguments(int argc, const char* const* argv) { host::SetArguments(argc, argv); }
+
 Platform& ProcessPlatform() {
   static host::HostPlatform instance(host::ProcessMachineProfile());
   return instance.platform;

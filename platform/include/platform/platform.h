@@ -24,6 +24,10 @@ struct Platform {
   UserInterface* ui = nullptr;
 };
 
+// Hands main's arguments to the backend before the first ProcessPlatform() call. The host builds
+// the program's command line (GetCommandLineW) from them; Windows has its own and ignores them.
+void SetProcessArguments(int argc, const char* const* argv);
+
 // The backend of this build (Win32, or the host's simulated machine). Created on first use.
 Platform& ProcessPlatform();
 
