@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
+#include <new>
 
 #include "base/byte_reader.h"
 #include "codec/crc32_bzip2.h"
@@ -105,10 +105,17 @@ uint32_t CPayloads::ExtractPayloadToFile(const std::u16string& moduleFile, const
   uint32_t error = LoadPayload(moduleFile, {}, length, id, compressed);
   if (error != platform::kErrorSuccess) return error;
 
-  std::vector<uint8_t> data(length);
-  error = LoadPayload(moduleFile, data, length, id, compressed);
+  // The size comes from the payload's header: a damaged header may ask for gigabytes, which must
+  // fail as an error rather than end the process.
+  const std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[length]);
+  if (!data) {
+    ports_.log.LogDetail(u"Out of memory for the resource: %u bytes", length);
+    return platform::kErrorNotEnoughMemory;
+  }
+  const std::span<uint8_t> buffer(data.get(), length);
+  error = LoadPayload(moduleFile, buffer, length, id, compressed);
   if (error != platform::kErrorSuccess) return error;
-  return WriteFile(path, data);
+  return WriteFile(path, buffer);
 }
 
 uint32_t CPayloads::WriteFile(const std::u16string& path, std::span<const uint8_t> data) {
