@@ -7,6 +7,13 @@
 namespace base {
 namespace {
 
+// Formats without the compile-time check, for format strings that are wrong on purpose.
+template <typename... Args>
+std::u16string Unchecked(std::u16string_view format, const Args&... args) {
+  const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
+  return FormatV(format, std::span<const FormatArg>(list, sizeof...(Args)));
+}
+
 struct FormatCase {
   std::u16string expected;
   std::u16string actual;
@@ -39,22 +46,37 @@ TEST(FormatTest, ConversionsMatchPrintf) {
 }
 
 TEST(FormatTest, MismatchedOrMissingArgumentsNeverReadForeignMemory) {
-  EXPECT_EQ(u"<?> <?>", Format(u"%s %d", 5, u"five"));
-  EXPECT_EQ(u"a=<?>", Format(u"a=%u"));
-  EXPECT_EQ(u"1 extra", Format(u"%d extra", 1, 2, 3));
+  EXPECT_EQ(u"<?> <?>", Unchecked(u"%s %d", 5, u"five"));
+  EXPECT_EQ(u"a=<?>", Unchecked(u"a=%u"));
+  EXPECT_EQ(u"1 extra", Unchecked(u"%d extra", 1, 2, 3));
   EXPECT_EQ(u"(null)", Format(u"%s", static_cast<const char16_t*>(nullptr)));
 }
 
 TEST(FormatTest, MalformedFormatStringsAreCopied) {
-  EXPECT_EQ(u"50%", Format(u"50%"));
-  EXPECT_EQ(u"%q stays", Format(u"%q stays"));
-  EXPECT_EQ(u"tail %-0", Format(u"tail %-0"));
+  EXPECT_EQ(u"50%", Unchecked(u"50%"));
+  EXPECT_EQ(u"%q stays", Unchecked(u"%q stays"));
+  EXPECT_EQ(u"tail %-0", Unchecked(u"tail %-0"));
 }
 
 TEST(FormatTest, TruncatesToMaximumLength) {
   const FormatArg args[] = {FormatArg(u"abcdef")};
   EXPECT_EQ(u"xxabc", FormatV(u"xx%s", args, 5));
   EXPECT_EQ(u"", FormatV(u"xx%s", args, 0));
+}
+
+TEST(FormatTest, CompileTimeCheckAcceptsMatchingArgumentsOnly) {
+  using format_check::ArgClass;
+  constexpr ArgClass textAndNumber[] = {ArgClass::Text, ArgClass::Integer};
+  constexpr ArgClass number[] = {ArgClass::Integer};
+  static_assert(format_check::Matches(u"%s [Code=%u]", textAndNumber, 2));
+  static_assert(format_check::Matches(u"%-*s|%%", textAndNumber + 1, 0) == false);  // '*' needs an integer
+  static_assert(!format_check::Matches(u"%u [Code=%s]", textAndNumber, 2));         // swapped
+  static_assert(!format_check::Matches(u"%s", textAndNumber, 2));                   // one left over
+  static_assert(!format_check::Matches(u"%u %u", number, 1));                        // one missing
+  static_assert(!format_check::Matches(u"%q", number, 0));                           // unknown conversion
+  constexpr ArgClass wideNumbers[] = {ArgClass::Integer, ArgClass::Integer, ArgClass::Text};
+  static_assert(format_check::Matches(u"%I64u %lld %hs", wideNumbers, 3));
+  SUCCEED();
 }
 
 TEST(FormatTest, HugeWidthIsBounded) {

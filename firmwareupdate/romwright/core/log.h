@@ -41,26 +41,27 @@ class CLog {
                    std::u16string_view fileName);
   bool OpenAt(uint32_t level, std::u16string_view path);
 
+  // Format strings are checked against their arguments at compile time (base::FormatString).
   template <typename... Args>
-  void LogInfo(std::u16string_view format, const Args&... args) {
+  void LogInfo(base::FormatString<std::type_identity_t<Args>...> format, const Args&... args) {
     LogAt(kMainLevel, format, args...);
   }
   template <typename... Args>
-  void LogAt(uint32_t level, std::u16string_view format, const Args&... args) {
+  void LogAt(uint32_t level, base::FormatString<std::type_identity_t<Args>...> format, const Args&... args) {
     if constexpr (sizeof...(Args) == 0) {
-      LogAtV(level, format, {});
+      LogAtV(level, format.get(), {});
     } else {
       const base::FormatArg list[] = {base::FormatArg(args)...};
-      LogAtV(level, format, list);
+      LogAtV(level, format.get(), list);
     }
   }
   template <typename... Args>
-  void LogDetail(std::u16string_view format, const Args&... args) {
+  void LogDetail(base::FormatString<std::type_identity_t<Args>...> format, const Args&... args) {
     if constexpr (sizeof...(Args) == 0) {
-      LogDetailV(format, {});
+      LogDetailV(format.get(), {});
     } else {
       const base::FormatArg list[] = {base::FormatArg(args)...};
-      LogDetailV(format, list);
+      LogDetailV(format.get(), list);
     }
   }
   // "%s: %s" at level 2 with the operation and the system's text for the thread's last error.
