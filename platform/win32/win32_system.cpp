@@ -93,6 +93,22 @@ LocalTime Win32System::Now() {
                    time.wMilliseconds};
 }
 
+LocalTime Win32System::NowUtc(uint16_t& dayOfWeek) {
+  SYSTEMTIME time{};
+  GetSystemTime(&time);
+  dayOfWeek = time.wDayOfWeek;
+  return LocalTime{time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute, time.wSecond,
+                   time.wMilliseconds};
+}
+
+uint64_t Win32System::PerformanceCounter() {
+  LARGE_INTEGER counter{};
+  QueryPerformanceCounter(&counter);
+  return static_cast<uint64_t>(counter.QuadPart);
+}
+
+void Win32System::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
+
 std::u16string Win32System::MessageText(Win32Error code) {
   wchar_t* text = nullptr;
   const DWORD length = FormatMessageW(

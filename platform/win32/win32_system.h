@@ -15,6 +15,9 @@ class Win32System final : public System {
   Win32Error ProgramPath(std::u16string& path) override;
   std::u16string CommandLine() override;
   LocalTime Now() override;
+  LocalTime NowUtc(uint16_t& dayOfWeek) override;
+  uint64_t PerformanceCounter() override;
+  void Sleep(uint32_t milliseconds) override;
   std::u16string MessageText(Win32Error code) override;
   Win32Error LastError() override;
   void SetLastError(Win32Error code) override;

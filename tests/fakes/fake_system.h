@@ -17,6 +17,10 @@ class FakeSystem : public platform::System {
   std::u16string programPath = u"C:\\Korvelant\\Romwright.exe";
   std::u16string commandLine = u"Romwright.exe";
   platform::LocalTime now{2026, 12, 12, 14, 30, 5, 0};
+  uint16_t dayOfWeek = 6;
+  uint64_t performanceCounter = 0x0123456789ABCDEFull;
+  // Sleep records instead of waiting.
+  uint64_t sleptMilliseconds = 0;
   // %NAME% -> value for ExpandEnvironment.
   std::map<std::u16string, std::u16string> environment;
   // Texts for MessageText; a code without one gets "System error <code>.\r\n".
@@ -32,6 +36,12 @@ class FakeSystem : public platform::System {
   platform::Win32Error ProgramPath(std::u16string& path) override;
   std::u16string CommandLine() override { return commandLine; }
   platform::LocalTime Now() override { return now; }
+  platform::LocalTime NowUtc(uint16_t& day) override {
+    day = dayOfWeek;
+    return now;
+  }
+  uint64_t PerformanceCounter() override { return performanceCounter; }
+  void Sleep(uint32_t milliseconds) override { sleptMilliseconds += milliseconds; }
   std::u16string MessageText(platform::Win32Error code) override;
   platform::Win32Error LastError() override { return lastError_; }
   void SetLastError(platform::Win32Error code) override { lastError_ = code; }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 #include "platform/host/system_messages.h"
@@ -11,11 +12,16 @@ namespace {
 
 thread_local Win32Error tLastError = kErrorSuccess;
 
-LocalTime HostLocalTime() {
+LocalTime HostTime(bool utc, uint16_t* dayOfWeek = nullptr) {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
   std::tm parts{};
-  localtime_r(&seconds, &parts);
+  if (utc) {
+    gmtime_r(&seconds, &parts);
+  } else {
+    localtime_r(&seconds, &parts);
+  }
+  if (dayOfWeek != nullptr) *dayOfWeek = static_cast<uint16_t>(parts.tm_wday);
   const auto milliseconds =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   return LocalTime{static_cast<uint16_t>(parts.tm_year + 1900), static_cast<uint16_t>(parts.tm_mon + 1),
@@ -64,7 +70,17 @@ Win32Error HostSystem::ProgramPath(std::u16string& path) {
 
 std::u16string HostSystem::CommandLine() { return commandLine_; }
 
-LocalTime HostSystem::Now() { return fixedTime_ ? *fixedTime_ : HostLocalTime(); }
+LocalTime HostSystem::Now() { return fixedTime_ ? *fixedTime_ : HostTime(false); }
+
+LocalTime HostSystem::NowUtc(uint16_t& dayOfWeek) { return HostTime(true, &dayOfWeek); }
+
+uint64_t HostSystem::PerformanceCounter() {
+  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+void HostSystem::Sleep(uint32_t milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
 
 std::u16string HostSystem::MessageText(Win32Error code) { return SystemMessageText(code); }
 

@@ -4,8 +4,10 @@
 
 #include <memory>
 
+#include "platform/cng.h"
 #include "platform/command_line.h"
 #include "platform/decompressor.h"
+#include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
 #include "platform/resources.h"
@@ -22,6 +24,8 @@ struct Platform {
   Resources* resources = nullptr;
   Decompressor* decompressor = nullptr;
   UserInterface* ui = nullptr;
+  Devices* devices = nullptr;
+  Cng* cng = nullptr;
 };
 
 // Hands main's arguments to the backend before the first ProcessPlatform() call. The host builds

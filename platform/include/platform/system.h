@@ -33,6 +33,12 @@ class System {
   virtual std::u16string CommandLine() = 0;
   // GetLocalTime.
   virtual LocalTime Now() = 0;
+  // GetSystemTime (UTC), with the day of the week as SYSTEMTIME has it (0 = Sunday).
+  virtual LocalTime NowUtc(uint16_t& dayOfWeek) = 0;
+  // QueryPerformanceCounter.
+  virtual uint64_t PerformanceCounter() = 0;
+  // Sleep.
+  virtual void Sleep(uint32_t milliseconds) = 0;
   // FormatMessageW(FROM_SYSTEM | IGNORE_INSERTS, neutral language): the text ends with "\r\n"
   // as Windows' texts do; empty when there is none.
   virtual std::u16string MessageText(Win32Error code) = 0;
