@@ -6,6 +6,8 @@ namespace base {
 namespace {
 
 constexpr std::u16string_view kBadArgument = u"<?>";
+// Widths and precisions beyond this are cut: a stray argument must not ask for gigabytes.
+constexpr int kMaxWidth = 100000;
 
 struct Spec {
   bool left = false;
@@ -178,10 +180,11 @@ bool ParseSpec(std::u16string_view format, size_t& i, Arguments& args, Spec& spe
       spec.left = true;
       spec.width = spec.width == INT32_MIN ? 0 : -spec.width;
     }
+    spec.width = std::min(spec.width, kMaxWidth);
     ++i;
   } else {
     while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
-      spec.width = std::min(spec.width * 10 + (format[i] - u'0'), 100000);
+      spec.width = std::min(spec.width * 10 + (format[i] - u'0'), kMaxWidth);
       ++i;
     }
   }
@@ -191,10 +194,11 @@ bool ParseSpec(std::u16string_view format, size_t& i, Arguments& args, Spec& spe
     if (i < format.size() && format[i] == u'*') {
       spec.precision = args.NextInt();
       if (spec.precision < 0) spec.precision = -1;
+      spec.precision = std::min(spec.precision, kMaxWidth);
       ++i;
     } else {
       while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
-        spec.precision = std::min(spec.precision * 10 + (format[i] - u'0'), 100000);
+        spec.precision = std::min(spec.precision * 10 + (format[i] - u'0'), kMaxWidth);
         ++i;
       }
     }

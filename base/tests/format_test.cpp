@@ -81,6 +81,8 @@ TEST(FormatTest, CompileTimeCheckAcceptsMatchingArgumentsOnly) {
 
 TEST(FormatTest, HugeWidthIsBounded) {
   EXPECT_EQ(100000u, Format(u"%999999999d", 1).size());
+  EXPECT_EQ(100000u, Format(u"%*d", 0x7FFFFFFF, 1).size());
+  EXPECT_EQ(100000u, Format(u"%.*d", 0x7FFFFFFF, 1).size());
 }
 
 }  // namespace

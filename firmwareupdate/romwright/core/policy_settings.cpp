@@ -109,6 +109,12 @@ void CPolicySettings::ApplyOption(std::u16string_view argument, size_t equalsPos
     return;
   }
   if (row->IsString()) {
+    // The value goes into the settings file as one line; a line break in it would add keys of
+    // its own, including those the command line may not set.
+    if (value.find_first_of(u"\r\n") != std::u16string_view::npos) {
+      ports_.log.LogAt(CLog::kDetailLevel, u"Option '%s' has a line break in its value and is ignored.", key);
+      return;
+    }
     SetString(row->key, std::u16string(value));
   } else {
     SetInt(row->key, ParseCommandLineNumber(value));

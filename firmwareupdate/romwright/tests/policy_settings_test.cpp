@@ -148,6 +148,17 @@ TEST_F(PolicySettingsTest, StringOptionsAreWrittenAsGiven) {
   EXPECT_EQ(settings->GetString(PolicyKey::RequiredEcVersionList), u"0x20;V1.00L01");
 }
 
+TEST_F(PolicySettingsTest, StringOptionWithALineBreakCannotAddKeys) {
+  LoadFile(kBuiltInFile);
+  ParseLine(u"LogFile=x.log\r\nUseExternalRom=1 LogFile=y.log\nUiMode=2");
+  EXPECT_EQ(settings->GetInt(PolicyKey::UseExternalRom), 0u);
+  EXPECT_EQ(settings->GetInt(PolicyKey::UiMode), 0u);
+  EXPECT_EQ(settings->GetString(PolicyKey::LogFile), u"");
+  EXPECT_EQ(f.LoggedTexts(), (std::vector<std::u16string>{
+                                 u"Option 'LogFile' has a line break in its value and is ignored.",
+                                 u"Option 'LogFile' has a line break in its value and is ignored."}));
+}
+
 TEST_F(PolicySettingsTest, AllOptionsAllowedAcceptsFileOnlyKeys) {
   LoadFile(kBuiltInFile);
   f.system.commandLine = u"Romwright.exe UseExternalRom=1 x.rom";
