@@ -1,6 +1,8 @@
 #include "platform/platform.h"
+#include "win32_cng.h"
 #include "win32_command_line.h"
 #include "win32_decompressor.h"
+#include "win32_devices.h"
 #include "win32_file_system.h"
 #include "win32_ini_profile.h"
 #include "win32_resources.h"
@@ -19,7 +21,9 @@ Platform& ProcessPlatform() {
   static win32::Win32Resources resources;
   static win32::Win32Decompressor decompressor;
   static win32::Win32UserInterface ui;
-  static Platform platform{&files, &system, &ini, &commandLine, &resources, &decompressor, &ui};
+  static win32::Win32Devices devices;
+  static win32::Win32Cng cng;
+  static Platform platform{&files, &system, &ini, &commandLine, &resources, &decompressor, &ui, &devices, &cng};
   return platform;
 }
 

@@ -10,15 +10,14 @@
 #include "platform/common/command_line_rules.h"
 #include "platform/common/emulated_ini_profile.h"
 #include "platform/common/rules_command_line_splitter.h"
+#include "platform/host/host_cng.h"
 #include "platform/host/host_decompressor.h"
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/host_resources.h"
 #include "platform/host/host_system.h"
 #include "platform/host/host_user_interface.h"
 #include "platform/platform.h"
-#if ROMWRIGHT_HOST_RESOURCES
-#include "platform/host/host_resources.h"
-#endif
 
 namespace platform {
 namespace host {
@@ -56,30 +55,26 @@ struct HostPlatform {
         system(profile, BuildCommandLine(profile)),
         ini(files, profile.folders.windows),
         commandLine(profile.folders.program),
-#if ROMWRIGHT_HOST_RESOURCES
         resources(files, profile.windows.uiLanguage),
-#endif
         ui(profile.messageBoxes, isatty(STDIN_FILENO) != 0) {
     platform.files = &files;
     platform.system = &system;
     platform.ini = &ini;
     platform.commandLine = &commandLine;
-#if ROMWRIGHT_HOST_RESOURCES
     platform.resources = &resources;
-#endif
     platform.decompressor = &decompressor;
     platform.ui = &ui;
+    platform.cng = &cng;
   }
 
   HostFileSystem files;
   HostSystem system;
   common::EmulatedIniProfile ini;
   common::RulesCommandLineSplitter commandLine;
-#if ROMWRIGHT_HOST_RESOURCES
   HostResources resources;
-#endif
   HostDecompressor decompressor;
   HostUserInterface ui;
+  HostCng cng;
   Platform platform;
 };
 
