@@ -12,6 +12,7 @@
 #include "platform/common/rules_command_line_splitter.h"
 #include "platform/host/host_cng.h"
 #include "platform/host/host_decompressor.h"
+#include "platform/host/host_devices.h"
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/host_resources.h"
@@ -49,9 +50,19 @@ simulator::machine::Sandbox MakeSandbox(const MachineProfile& profile) {
   std::exit(1);
 }
 
+std::unique_ptr<simulator::driver::SimulatedDriver> MakeDriver(const MachineProfile& profile) {
+  std::unique_ptr<simulator::driver::SimulatedDriver> driver;
+  std::string error;
+  if (!simulator::driver::SimulatedDriver::FromProfile(profile.document, driver, error)) FailWithProfileError(error);
+  return driver;
+}
+
+// The simulated driver comes first: the devices handed out borrow it until the process ends.
 struct HostPlatform {
   explicit HostPlatform(const MachineProfile& profile)
-      : files(MakeSandbox(profile), std::make_shared<simulator::machine::FileFaults>(profile.fileFaults)),
+      : driver(MakeDriver(profile)),
+        devices(*driver),
+        files(MakeSandbox(profile), std::make_shared<simulator::machine::FileFaults>(profile.fileFaults)),
         system(profile, BuildCommandLine(profile)),
         ini(files, profile.folders.windows),
         commandLine(profile.folders.program),
@@ -65,8 +76,11 @@ struct HostPlatform {
     platform.decompressor = &decompressor;
     platform.ui = &ui;
     platform.cng = &cng;
+    platform.devices = &devices;
   }
 
+  std::unique_ptr<simulator::driver::SimulatedDriver> driver;
+  HostDevices devices;
   HostFileSystem files;
   HostSystem system;
   common::EmulatedIniProfile ini;
@@ -78,7 +92,14 @@ struct HostPlatform {
   Platform platform;
 };
 
+HostPlatform& ProcessHostPlatform() {
+  static HostPlatform instance(ProcessMachineProfile());
+  return instance;
+}
+
 }  // namespace
+
+simulator::driver::SimulatedDriver& ProcessSimulatedDriver() { return *ProcessHostPlatform().driver; }
 
 void SetArguments(int argc, const char* const* argv) {
   std::vector<std::string>& arguments = ProcessArguments();
@@ -103,9 +124,6 @@ const MachineProfile& ProcessMachineProfile() {
 
 void SetProcessArguments(int argc, const char* const* argv) { host::SetArguments(argc, argv); }
 
-Platform& ProcessPlatform() {
-  static host::HostPlatform instance(host::ProcessMachineProfile());
-  return instance.platform;
-}
+Platform& ProcessPlatform() { return host::ProcessHostPlatform().platform; }
 
 }  // namespace platform

@@ -36,6 +36,7 @@ inline constexpr Win32Error kErrorAlreadyExists = 183;
 inline constexpr Win32Error kErrorBadExeFormat = 193;
 inline constexpr Win32Error kErrorFilenameExcedRange = 206;
 inline constexpr Win32Error kErrorMoreData = 234;
+inline constexpr Win32Error kErrorNoMoreItems = 259;
 inline constexpr Win32Error kErrorResourceDataNotFound = 1812;
 inline constexpr Win32Error kErrorResourceTypeNotFound = 1813;
 inline constexpr Win32Error kErrorResourceNameNotFound = 1814;

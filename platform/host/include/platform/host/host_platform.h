@@ -6,6 +6,7 @@
 //     ...
 #pragma once
 
+#include "simulator/driver/simulated_driver.h"
 #include "simulator/machine/machine_profile.h"
 
 namespace platform::host {
@@ -18,5 +19,9 @@ void SetArguments(int argc, const char* const* argv);
 // its sandbox prepared on first use. A bad profile prints its error and ends the process with
 // exit code 1.
 const simulator::machine::MachineProfile& ProcessMachineProfile();
+
+// The process's simulated firmware-service driver, behind the devices of ProcessPlatform(); the
+// simulated BIOS registers its functions on it.
+simulator::driver::SimulatedDriver& ProcessSimulatedDriver();
 
 }  // namespace platform::host

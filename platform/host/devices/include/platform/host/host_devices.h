@@ -10,9 +10,6 @@
 
 namespace platform::host {
 
-// ERROR_NO_MORE_ITEMS: SetupDiEnumDeviceInterfaces past the last member.
-inline constexpr Win32Error kErrorNoMoreItems = 259;
-
 class HostDevices final : public Devices {
  public:
   // `driver` outlives this object and every set and device it hands out.
