@@ -9,7 +9,7 @@ constexpr std::u16string_view kBadArgument = u"<?>";
 // Widths and precisions beyond this are cut: a stray argument must not ask for gigabytes.
 constexpr int kMaxWidth = 100000;
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool plus = false;
   bool space = false;
@@ -59,14 +59,14 @@ bool IsInteger(const FormatArg& a) {
 }
 
 // Pads `body` (with an optional sign/prefix in front) to the width.
-void Emit(Output& out, const Spec& spec, std::u16string_view prefix, std::u16string_view body, bool zeroPadAllowed) {
+void Emit(Output& out, const Directive& directive, std::u16string_view prefix, std::u16string_view body, bool zeroPadAllowed) {
   const size_t length = prefix.size() + body.size();
-  const size_t pad = spec.width > 0 && static_cast<size_t>(spec.width) > length ? static_cast<size_t>(spec.width) - length : 0;
-  if (spec.left) {
+  const size_t pad = directive.width > 0 && static_cast<size_t>(directive.width) > length ? static_cast<size_t>(directive.width) - length : 0;
+  if (directive.left) {
     out.Append(prefix);
     out.Append(body);
     out.AppendRepeated(u' ', pad);
-  } else if (spec.zero && zeroPadAllowed) {
+  } else if (directive.zero && zeroPadAllowed) {
     out.Append(prefix);
     out.AppendRepeated(u'0', pad);
     out.Append(body);
@@ -90,13 +90,13 @@ std::u16string Digits(uint64_t value, unsigned base, bool upper) {
   return text;
 }
 
-void FormatInteger(Output& out, const Spec& spec, const FormatArg& arg) {
+void FormatInteger(Output& out, const Directive& directive, const FormatArg& arg) {
   const bool is64 = arg.bits() == 64;
   const uint64_t raw = is64 ? arg.integer() : (arg.integer() & 0xFFFFFFFFu);
   bool negative = false;
   uint64_t magnitude = raw;
   unsigned base = 10;
-  switch (spec.conversion) {
+  switch (directive.conversion) {
     case u'd':
     case u'i': {
       const int64_t value = is64 ? static_cast<int64_t>(raw) : static_cast<int32_t>(static_cast<uint32_t>(raw));
@@ -114,27 +114,27 @@ void FormatInteger(Output& out, const Spec& spec, const FormatArg& arg) {
     default:
       break;
   }
-  std::u16string body = Digits(magnitude, base, spec.conversion == u'X');
-  if (spec.precision >= 0) {
-    if (spec.precision == 0 && magnitude == 0) body.clear();
-    if (body.size() < static_cast<size_t>(spec.precision)) body.insert(0, static_cast<size_t>(spec.precision) - body.size(), u'0');
+  std::u16string body = Digits(magnitude, base, directive.conversion == u'X');
+  if (directive.precision >= 0) {
+    if (directive.precision == 0 && magnitude == 0) body.clear();
+    if (body.size() < static_cast<size_t>(directive.precision)) body.insert(0, static_cast<size_t>(directive.precision) - body.size(), u'0');
   }
   std::u16string prefix;
   if (negative) {
     prefix = u"-";
-  } else if (spec.conversion == u'd' || spec.conversion == u'i') {
-    if (spec.plus) prefix = u"+";
-    else if (spec.space) prefix = u" ";
+  } else if (directive.conversion == u'd' || directive.conversion == u'i') {
+    if (directive.plus) prefix = u"+";
+    else if (directive.space) prefix = u" ";
   }
-  if (spec.alternate && magnitude != 0) {
-    if (spec.conversion == u'x') prefix += u"0x";
-    if (spec.conversion == u'X') prefix += u"0X";
-    if (spec.conversion == u'o' && (body.empty() || body[0] != u'0')) body.insert(0, 1, u'0');
+  if (directive.alternate && magnitude != 0) {
+    if (directive.conversion == u'x') prefix += u"0x";
+    if (directive.conversion == u'X') prefix += u"0X";
+    if (directive.conversion == u'o' && (body.empty() || body[0] != u'0')) body.insert(0, 1, u'0');
   }
-  Emit(out, spec, prefix, body, spec.precision < 0);
+  Emit(out, directive, prefix, body, directive.precision < 0);
 }
 
-void FormatText(Output& out, const Spec& spec, const FormatArg& arg) {
+void FormatText(Output& out, const Directive& directive, const FormatArg& arg) {
   std::u16string converted;
   std::u16string_view text;
   if (arg.kind() == FormatArg::Kind::Text) {
@@ -149,56 +149,56 @@ void FormatText(Output& out, const Spec& spec, const FormatArg& arg) {
   } else {
     text = kBadArgument;
   }
-  if (spec.precision >= 0 && text.size() > static_cast<size_t>(spec.precision)) text = text.substr(0, static_cast<size_t>(spec.precision));
-  Emit(out, spec, {}, text, false);
+  if (directive.precision >= 0 && text.size() > static_cast<size_t>(directive.precision)) text = text.substr(0, static_cast<size_t>(directive.precision));
+  Emit(out, directive, {}, text, false);
 }
 
-void FormatChar(Output& out, const Spec& spec, const FormatArg& arg) {
+void FormatChar(Output& out, const Directive& directive, const FormatArg& arg) {
   if (arg.kind() != FormatArg::Kind::Char && !IsInteger(arg)) {
-    Emit(out, spec, {}, kBadArgument, false);
+    Emit(out, directive, {}, kBadArgument, false);
     return;
   }
   const char16_t c = static_cast<char16_t>(arg.integer());
-  Emit(out, spec, {}, std::u16string_view(&c, 1), false);
+  Emit(out, directive, {}, std::u16string_view(&c, 1), false);
 }
 
 // Parses flags, width, precision and length at `i` (just after '%'); returns false when the
 // format ends before a conversion character.
-bool ParseSpec(std::u16string_view format, size_t& i, Arguments& args, Spec& spec) {
+bool ParseDirective(std::u16string_view format, size_t& i, Arguments& args, Directive& directive) {
   for (; i < format.size(); ++i) {
     const char16_t c = format[i];
-    if (c == u'-') spec.left = true;
-    else if (c == u'+') spec.plus = true;
-    else if (c == u' ') spec.space = true;
-    else if (c == u'0') spec.zero = true;
-    else if (c == u'#') spec.alternate = true;
+    if (c == u'-') directive.left = true;
+    else if (c == u'+') directive.plus = true;
+    else if (c == u' ') directive.space = true;
+    else if (c == u'0') directive.zero = true;
+    else if (c == u'#') directive.alternate = true;
     else break;
   }
   if (i < format.size() && format[i] == u'*') {
-    spec.width = args.NextInt();
-    if (spec.width < 0) {
-      spec.left = true;
-      spec.width = spec.width == INT32_MIN ? 0 : -spec.width;
+    directive.width = args.NextInt();
+    if (directive.width < 0) {
+      directive.left = true;
+      directive.width = directive.width == INT32_MIN ? 0 : -directive.width;
     }
-    spec.width = std::min(spec.width, kMaxWidth);
+    directive.width = std::min(directive.width, kMaxWidth);
     ++i;
   } else {
     while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
-      spec.width = std::min(spec.width * 10 + (format[i] - u'0'), kMaxWidth);
+      directive.width = std::min(directive.width * 10 + (format[i] - u'0'), kMaxWidth);
       ++i;
     }
   }
   if (i < format.size() && format[i] == u'.') {
     ++i;
-    spec.precision = 0;
+    directive.precision = 0;
     if (i < format.size() && format[i] == u'*') {
-      spec.precision = args.NextInt();
-      if (spec.precision < 0) spec.precision = -1;
-      spec.precision = std::min(spec.precision, kMaxWidth);
+      directive.precision = args.NextInt();
+      if (directive.precision < 0) directive.precision = -1;
+      directive.precision = std::min(directive.precision, kMaxWidth);
       ++i;
     } else {
       while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
-        spec.precision = std::min(spec.precision * 10 + (format[i] - u'0'), kMaxWidth);
+        directive.precision = std::min(directive.precision * 10 + (format[i] - u'0'), kMaxWidth);
         ++i;
       }
     }
@@ -217,7 +217,7 @@ bool ParseSpec(std::u16string_view format, size_t& i, Arguments& args, Spec& spe
     }
   }
   if (i >= format.size()) return false;
-  spec.conversion = format[i++];
+  directive.conversion = format[i++];
   return true;
 }
 
@@ -235,41 +235,41 @@ std::u16string FormatV(std::u16string_view format, std::span<const FormatArg> ar
     }
     out.Append(format.substr(i, percent - i));
     i = percent + 1;
-    Spec spec;
-    const size_t specStart = percent;
-    if (!ParseSpec(format, i, arguments, spec)) {
-      out.Append(format.substr(specStart));
+    Directive directive;
+    const size_t directiveStart = percent;
+    if (!ParseDirective(format, i, arguments, directive)) {
+      out.Append(format.substr(directiveStart));
       break;
     }
-    if (spec.conversion == u'%') {
+    if (directive.conversion == u'%') {
       out.Append(u"%");
       continue;
     }
-    const bool known = spec.conversion == u'd' || spec.conversion == u'i' || spec.conversion == u'u' ||
-                       spec.conversion == u'x' || spec.conversion == u'X' || spec.conversion == u'o' ||
-                       spec.conversion == u'c' || spec.conversion == u'C' || spec.conversion == u's' ||
-                       spec.conversion == u'S';
+    const bool known = directive.conversion == u'd' || directive.conversion == u'i' || directive.conversion == u'u' ||
+                       directive.conversion == u'x' || directive.conversion == u'X' || directive.conversion == u'o' ||
+                       directive.conversion == u'c' || directive.conversion == u'C' || directive.conversion == u's' ||
+                       directive.conversion == u'S';
     if (!known) {
-      out.Append(format.substr(specStart, i - specStart));
+      out.Append(format.substr(directiveStart, i - directiveStart));
       continue;
     }
     const FormatArg* arg = arguments.Next();
     if (arg == nullptr) {
-      Emit(out, spec, {}, kBadArgument, false);
+      Emit(out, directive, {}, kBadArgument, false);
       continue;
     }
-    switch (spec.conversion) {
+    switch (directive.conversion) {
       case u's':
       case u'S':
-        FormatText(out, spec, *arg);
+        FormatText(out, directive, *arg);
         break;
       case u'c':
       case u'C':
-        FormatChar(out, spec, *arg);
+        FormatChar(out, directive, *arg);
         break;
       default:
-        if (IsInteger(*arg)) FormatInteger(out, spec, *arg);
-        else Emit(out, spec, {}, kBadArgument, false);
+        if (IsInteger(*arg)) FormatInteger(out, directive, *arg);
+        else Emit(out, directive, {}, kBadArgument, false);
         break;
     }
   }
