@@ -5,6 +5,8 @@
 #include "win32_devices.h"
 #include "win32_file_system.h"
 #include "win32_ini_profile.h"
+#include "win32_mutexes.h"
+#include "win32_processes.h"
 #include "win32_resources.h"
 #include "win32_system.h"
 #include "win32_user_interface.h"
@@ -23,7 +25,10 @@ Platform& ProcessPlatform() {
   static win32::Win32UserInterface ui;
   static win32::Win32Devices devices;
   static win32::Win32Cng cng;
-  static Platform platform{&files, &system, &ini, &commandLine, &resources, &decompressor, &ui, &devices, &cng};
+  static win32::Win32Mutexes mutexes;
+  static win32::Win32Processes processes;
+  static Platform platform{&files,        &system, &ini,     &commandLine, &resources, &decompressor,
+                           &ui,           &devices, &cng,    &mutexes,     &processes};
   return platform;
 }
 

@@ -14,7 +14,9 @@
 #include "platform/host/host_decompressor.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_file_system.h"
+#include "platform/host/host_mutexes.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/host_processes.h"
 #include "platform/host/host_resources.h"
 #include "platform/host/host_system.h"
 #include "platform/host/host_user_interface.h"
@@ -58,6 +60,13 @@ std::unique_ptr<simulator::driver::SimulatedDriver> MakeDriver(const MachineProf
 }
 
 // The simulated driver comes first: the devices handed out borrow it until the process ends.
+std::unique_ptr<HostProcesses> MakeProcesses(const MachineProfile& profile) {
+  std::unique_ptr<HostProcesses> processes;
+  std::string error;
+  if (!MakeHostProcesses(profile, processes, error)) FailWithProfileError(error);
+  return processes;
+}
+
 struct HostPlatform {
   explicit HostPlatform(const MachineProfile& profile)
       : driver(MakeDriver(profile)),
@@ -67,7 +76,9 @@ struct HostPlatform {
         ini(files, profile.folders.windows),
         commandLine(profile.folders.program),
         resources(files, profile.windows.uiLanguage),
-        ui(profile.messageBoxes, isatty(STDIN_FILENO) != 0) {
+        ui(profile.messageBoxes, isatty(STDIN_FILENO) != 0),
+        mutexes(profile.sandbox),
+        processes(MakeProcesses(profile)) {
     platform.files = &files;
     platform.system = &system;
     platform.ini = &ini;
@@ -77,6 +88,8 @@ struct HostPlatform {
     platform.ui = &ui;
     platform.cng = &cng;
     platform.devices = &devices;
+    platform.mutexes = &mutexes;
+    platform.processes = processes.get();
   }
 
   std::unique_ptr<simulator::driver::SimulatedDriver> driver;
@@ -89,6 +102,8 @@ struct HostPlatform {
   HostDecompressor decompressor;
   HostUserInterface ui;
   HostCng cng;
+  HostMutexes mutexes;
+  std::unique_ptr<HostProcesses> processes;
   Platform platform;
 };
 

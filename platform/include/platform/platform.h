@@ -10,6 +10,8 @@
 #include "platform/devices.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
+#include "platform/mutexes.h"
+#include "platform/processes.h"
 #include "platform/resources.h"
 #include "platform/system.h"
 #include "platform/user_interface.h"
@@ -26,6 +28,8 @@ struct Platform {
   UserInterface* ui = nullptr;
   Devices* devices = nullptr;
   Cng* cng = nullptr;
+  Mutexes* mutexes = nullptr;
+  Processes* processes = nullptr;
 };
 
 // Hands main's arguments to the backend before the first ProcessPlatform() call. The host builds
