@@ -6,10 +6,12 @@
 #include "win32_file_system.h"
 #include "win32_ini_profile.h"
 #include "win32_mutexes.h"
+#include "win32_present_devices.h"
 #include "win32_processes.h"
 #include "win32_resources.h"
 #include "win32_system.h"
 #include "win32_user_interface.h"
+#include "win32_wmi.h"
 
 namespace platform {
 
@@ -27,8 +29,10 @@ Platform& ProcessPlatform() {
   static win32::Win32Cng cng;
   static win32::Win32Mutexes mutexes;
   static win32::Win32Processes processes;
-  static Platform platform{&files,        &system, &ini,     &commandLine, &resources, &decompressor,
-                           &ui,           &devices, &cng,    &mutexes,     &processes};
+  static win32::Win32Wmi wmi;
+  static win32::Win32PresentDevices presentDevices;
+  static Platform platform{&files,   &system,  &ini,     &commandLine, &resources, &decompressor, &ui,
+                           &devices, &cng,     &mutexes, &processes,   &wmi,       &presentDevices};
   return platform;
 }
 

@@ -16,10 +16,12 @@
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_mutexes.h"
 #include "platform/host/host_platform.h"
+#include "platform/host/host_present_devices.h"
 #include "platform/host/host_processes.h"
 #include "platform/host/host_resources.h"
 #include "platform/host/host_system.h"
 #include "platform/host/host_user_interface.h"
+#include "platform/host/host_wmi.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -52,13 +54,6 @@ simulator::machine::Sandbox MakeSandbox(const MachineProfile& profile) {
   std::exit(1);
 }
 
-std::unique_ptr<simulator::driver::SimulatedDriver> MakeDriver(const MachineProfile& profile) {
-  std::unique_ptr<simulator::driver::SimulatedDriver> driver;
-  std::string error;
-  if (!simulator::driver::SimulatedDriver::FromProfile(profile.document, driver, error)) FailWithProfileError(error);
-  return driver;
-}
-
 // The simulated driver comes first: the devices handed out borrow it until the process ends.
 std::unique_ptr<HostProcesses> MakeProcesses(const MachineProfile& profile) {
   std::unique_ptr<HostProcesses> processes;
@@ -67,9 +62,18 @@ std::unique_ptr<HostProcesses> MakeProcesses(const MachineProfile& profile) {
   return processes;
 }
 
+// Builds one of the profile's fact sources (`T::FromProfile`); a bad member ends the process.
+template <typename T>
+std::unique_ptr<T> MakeFromProfile(const MachineProfile& profile) {
+  std::unique_ptr<T> made;
+  std::string error;
+  if (!T::FromProfile(profile.document, made, error)) FailWithProfileError(error);
+  return made;
+}
+
 struct HostPlatform {
   explicit HostPlatform(const MachineProfile& profile)
-      : driver(MakeDriver(profile)),
+      : driver(MakeFromProfile<simulator::driver::SimulatedDriver>(profile)),
         devices(*driver),
         files(MakeSandbox(profile), std::make_shared<simulator::machine::FileFaults>(profile.fileFaults)),
         system(profile, BuildCommandLine(profile)),
@@ -78,7 +82,9 @@ struct HostPlatform {
         resources(files, profile.windows.uiLanguage),
         ui(profile.messageBoxes, isatty(STDIN_FILENO) != 0),
         mutexes(profile.sandbox),
-        processes(MakeProcesses(profile)) {
+        processes(MakeProcesses(profile)),
+        wmi(MakeFromProfile<HostWmi>(profile)),
+        presentDevices(MakeFromProfile<HostPresentDevices>(profile)) {
     platform.files = &files;
     platform.system = &system;
     platform.ini = &ini;
@@ -90,6 +96,8 @@ struct HostPlatform {
     platform.devices = &devices;
     platform.mutexes = &mutexes;
     platform.processes = processes.get();
+    platform.wmi = wmi.get();
+    platform.presentDevices = presentDevices.get();
   }
 
   std::unique_ptr<simulator::driver::SimulatedDriver> driver;
@@ -104,6 +112,8 @@ struct HostPlatform {
   HostCng cng;
   HostMutexes mutexes;
   std::unique_ptr<HostProcesses> processes;
+  std::unique_ptr<HostWmi> wmi;
+  std::unique_ptr<HostPresentDevices> presentDevices;
   Platform platform;
 };
 

@@ -11,10 +11,12 @@
 #include "platform/files.h"
 #include "platform/ini_profile.h"
 #include "platform/mutexes.h"
+#include "platform/present_devices.h"
 #include "platform/processes.h"
 #include "platform/resources.h"
 #include "platform/system.h"
 #include "platform/user_interface.h"
+#include "platform/wmi.h"
 
 namespace platform {
 
@@ -30,6 +32,8 @@ struct Platform {
   Cng* cng = nullptr;
   Mutexes* mutexes = nullptr;
   Processes* processes = nullptr;
+  Wmi* wmi = nullptr;
+  PresentDevices* presentDevices = nullptr;
 };
 
 // Hands main's arguments to the backend before the first ProcessPlatform() call. The host builds
