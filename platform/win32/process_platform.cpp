@@ -1,4 +1,5 @@
 #include "platform/platform.h"
+#include "dialogs/win32_dialogs.h"
 #include "win32_cng.h"
 #include "win32_command_line.h"
 #include "win32_decompressor.h"
@@ -31,8 +32,10 @@ Platform& ProcessPlatform() {
   static win32::Win32Processes processes;
   static win32::Win32Wmi wmi;
   static win32::Win32PresentDevices presentDevices;
-  static Platform platform{&files,   &system,  &ini,     &commandLine, &resources, &decompressor, &ui,
-                           &devices, &cng,     &mutexes, &processes,   &wmi,       &presentDevices};
+  static win32::Win32Dialogs dialogs;
+  static Platform platform{&files, &system,    &ini, &commandLine,    &resources, &decompressor,
+                           &ui,    &devices,   &cng, &mutexes,        &processes, &wmi,
+                           &presentDevices, &dialogs};
   return platform;
 }
 

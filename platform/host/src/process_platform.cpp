@@ -13,6 +13,7 @@
 #include "platform/host/host_cng.h"
 #include "platform/host/host_decompressor.h"
 #include "platform/host/host_devices.h"
+#include "platform/host/host_dialogs.h"
 #include "platform/host/host_file_system.h"
 #include "platform/host/host_mutexes.h"
 #include "platform/host/host_platform.h"
@@ -84,7 +85,8 @@ struct HostPlatform {
         mutexes(profile.sandbox),
         processes(MakeProcesses(profile)),
         wmi(MakeFromProfile<HostWmi>(profile)),
-        presentDevices(MakeFromProfile<HostPresentDevices>(profile)) {
+        presentDevices(MakeFromProfile<HostPresentDevices>(profile)),
+        dialogs(MakeFromProfile<HostDialogs>(profile)) {
     platform.files = &files;
     platform.system = &system;
     platform.ini = &ini;
@@ -98,6 +100,7 @@ struct HostPlatform {
     platform.processes = processes.get();
     platform.wmi = wmi.get();
     platform.presentDevices = presentDevices.get();
+    platform.dialogs = dialogs.get();
   }
 
   std::unique_ptr<simulator::driver::SimulatedDriver> driver;
@@ -114,6 +117,7 @@ struct HostPlatform {
   std::unique_ptr<HostProcesses> processes;
   std::unique_ptr<HostWmi> wmi;
   std::unique_ptr<HostPresentDevices> presentDevices;
+  std::unique_ptr<HostDialogs> dialogs;
   Platform platform;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/command_line.h"
 #include "platform/decompressor.h"
 #include "platform/devices.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
 #include "platform/mutexes.h"
@@ -34,6 +35,7 @@ struct Platform {
   Processes* processes = nullptr;
   Wmi* wmi = nullptr;
   PresentDevices* presentDevices = nullptr;
+  Dialogs* dialogs = nullptr;
 };
 
 // Hands main's arguments to the backend before the first ProcessPlatform() call. The host builds

@@ -58,6 +58,7 @@ inline constexpr uint32_t kMbIconError = 0x10;
 inline constexpr uint32_t kMbIconQuestion = 0x20;
 inline constexpr uint32_t kMbIconWarning = 0x30;
 inline constexpr uint32_t kMbIconInformation = 0x40;
+inline constexpr uint32_t kMbDefButton2 = 0x100;
 inline constexpr uint32_t kMbTopmost = 0x40000;
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
