@@ -7,6 +7,7 @@ namespace platform::win32 {
 
 class Win32UserInterface final : public UserInterface {
  public:
+  bool InitializeCommonControls() override;
   int MessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& caption,
                  uint32_t type) override;
 };

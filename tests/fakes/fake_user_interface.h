@@ -20,6 +20,7 @@ class FakeUserInterface : public platform::UserInterface {
   int answer = 1;  // IDOK
   std::vector<ShownBox> boxes;
 
+  bool InitializeCommonControls() override { return true; }
   int MessageBox(platform::WindowHandle owner, const std::u16string& text, const std::u16string& caption,
                  uint32_t type) override {
     boxes.push_back({owner, text, caption, type});

@@ -14,6 +14,9 @@ class UserInterface {
   // MessageBoxW: returns the button pressed (IDOK, IDYES, ...), 0 on failure.
   virtual int MessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& caption,
                          uint32_t type) = 0;
+  // InitCommonControlsEx for all common-control classes (ICC_WIN95_CLASSES); false when the
+  // system refuses.
+  virtual bool InitializeCommonControls() = 0;
 };
 
 }  // namespace platform

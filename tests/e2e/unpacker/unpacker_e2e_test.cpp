@@ -3,10 +3,12 @@
 // its message boxes (on standard error).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,15 +40,20 @@ std::string ReadText(const fs::path& file) {
   return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
 }
 
+// The package's license texts 1 to 3, in the order the package holds them.
+using LicenseTexts = std::array<std::string, 3>;
+const LicenseTexts kPlainLicenses = {"<p>license</p>", "<p>license</p>", "<p>license</p>"};
+
 // A package whose archive holds the update program and a batch file that leaves a marker in its
 // current folder.
 class PackageBuilder {
  public:
-  fs::path Build(const nlohmann::json& modelPatterns) {
+  fs::path Build(const nlohmann::json& modelPatterns, const LicenseTexts& licenses = kPlainLicenses) {
     const fs::path dir = folder_.path() / ("package-" + std::to_string(++builds_));
     WriteText(dir / "Romwright.exe", "the update program");
     WriteText(dir / "pinstall.bat", "@echo off\r\necho installed> marker.txt\r\n");
-    for (const char* name : {"en.html", "ja.html", "fr.html"}) WriteText(dir / name, "<p>license</p>");
+    const char* const names[] = {"en.html", "ja.html", "fr.html"};
+    for (size_t i = 0; i < licenses.size(); ++i) WriteText(dir / names[i], licenses[i]);
     const nlohmann::json manifest = {
         {"volume1_name", "fwpkg_1.cab"},
         {"destination", kDestination},
@@ -214,6 +221,144 @@ TEST_F(UnpackerE2eTest, FolderOptionNamesTheFolderThatTakesThePackagesLastFolder
     const ProgramResult result = RunUnpacker(machine, {"-silent", c.option});
     EXPECT_EQ(result.exitCode, 1) << result.standardError;
     EXPECT_TRUE(Extracted(machine, c.destination)) << result.standardError;
+  }
+}
+
+// What a run that is not silent shows: the message boxes (captioned with the package title) and
+// the destination dialog's showings.
+class UnpackerDialogE2eTest : public UnpackerE2eTest {
+ protected:
+  static std::string Box(const std::string& text) { return std::string("[MessageBox] ") + kTitle + ": " + text; }
+
+  static size_t Occurrences(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+  }
+
+  // The entry each showing of the destination dialog started with, in order.
+  static std::vector<std::string> DestinationShowings(const std::string& standardError) {
+    const std::string prefix = std::string("[Dialog 103] ") + kTitle + ": ";
+    std::vector<std::string> entries;
+    std::istringstream lines(standardError);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(prefix, 0) == 0) entries.push_back(line.substr(prefix.size()));
+    }
+    return entries;
+  }
+
+  static std::string ShellJournal(const SimulatedMachine& machine) {
+    return ReadText(Sandbox(machine) / platform::host::kShellJournalName);
+  }
+};
+
+constexpr char kWillClose[] = "Unpacking of files will close.";
+constexpr char kInvalidFolder[] = "The folder name is invalid.";
+const std::string kReplaceFw = "D:\\fw already exists.\nDo you want to replace it?";
+
+struct DialogRunCase {
+  const char* name;
+  nlohmann::json dialogs;
+  nlohmann::json messageBoxAnswers;
+  std::vector<std::string> existingFolders;
+  std::vector<std::pair<std::string, size_t>> messages;  // text, times shown
+  std::vector<std::string> destinationShowings;
+  const char* destination;  // where the files went; nullptr when the run stopped
+};
+
+TEST_F(UnpackerDialogE2eTest, DialogAnswersDecideWhereTheFilesGoOrThatTheRunStops) {
+  using nlohmann::json;
+  const DialogRunCase cases[] = {
+      {"license accepted, destination entered",
+       {{"license", "accept"}, {"destination", {{{"entry", "D:\\fw"}}}}},
+       json::array(), {}, {{kWillClose, 0}}, {kDestination}, "D:\\fw"},
+      {"license declined", {{"license", "decline"}}, json::array(), {}, {{kWillClose, 1}}, {}, nullptr},
+      {"destination cancelled",
+       {{"license", "accept"}, {"destination", {{{"button", "cancel"}}}}},
+       json::array(), {}, {{kWillClose, 1}}, {kDestination}, nullptr},
+      {"invalid entry, then a valid one",
+       {{"license", "accept"}, {"destination", {{{"entry", "fwpkg"}}, {{"entry", "D:\\fw"}}}}},
+       json::array(), {}, {{kInvalidFolder, 1}, {kWillClose, 0}}, {kDestination, "fwpkg"}, "D:\\fw"},
+      {"existing destination replaced",
+       {{"license", "accept"}, {"destination", {{{"entry", "D:\\fw"}}}}},
+       {{{"contains", "already exists"}, {"answer", "yes"}}}, {"D:\\fw"}, {{kReplaceFw, 1}}, {kDestination},
+       "D:\\fw"},
+      {"existing destination kept, another one entered",
+       {{"license", "accept"}, {"destination", {{{"entry", "D:\\fw"}}, {{"entry", "D:\\new"}}}}},
+       {{{"contains", "already exists"}, {"answer", "no"}}}, {"D:\\fw"}, {{kReplaceFw, 1}},
+       {kDestination, "D:\\fw"}, "D:\\new"},
+  };
+  for (const DialogRunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimulatedMachine machine;
+    Install(machine, *package_);
+    machine.profile()["dialogs"] = c.dialogs;
+    machine.profile()["messageBoxes"]["answers"] = c.messageBoxAnswers;
+    fs::create_directories(machine.HostPath("D:\\"));
+    for (const std::string& folder : c.existingFolders) fs::create_directories(machine.HostPath(folder));
+
+    const ProgramResult result = RunUnpacker(machine, {});
+    EXPECT_EQ(result.exitCode, c.destination != nullptr ? 1 : 0) << result.standardError;
+    for (const auto& [text, times] : c.messages) {
+      EXPECT_EQ(Occurrences(result.standardError, Box(text)), times) << text << "\n" << result.standardError;
+    }
+    EXPECT_EQ(DestinationShowings(result.standardError), c.destinationShowings);
+    if (c.destination != nullptr) {
+      EXPECT_TRUE(Extracted(machine, c.destination)) << result.standardError;
+      EXPECT_EQ(ShellJournal(machine), std::string("open\t") + c.destination + "\n");
+    } else {
+      EXPECT_FALSE(fs::exists(Sandbox(machine) / platform::host::kShellJournalName));
+      EXPECT_FALSE(machine.Exists(kDestination));
+    }
+    EXPECT_FALSE(machine.Exists(kTempVolume));
+  }
+}
+
+struct UiLanguageCase {
+  int uiLanguage;
+  size_t pickedText;  // 0 to 2
+  const char* damaged;
+  const char* willClose;
+};
+
+// The user-interface language picks the license text; a "<script" in the picked one (even in a
+// comment) refuses the license with message 12, and the run closes with message 16. The license
+// holding it tells which text was picked.
+TEST_F(UnpackerDialogE2eTest, UiLanguagePicksTheLicenseTextAndScriptInItRefusesTheLicense) {
+  const UiLanguageCase languages[] = {
+      {1033, 0, "Some files are damaged.", "Unpacking of files will close."},
+      {1041, 1, "一部のファイルが破損しています。", "ファイルの展開を中止します。"},
+      {1036, 2, "Certains fichiers sont endommagés.", "La décompression des fichiers va se fermer."},
+  };
+  std::vector<fs::path> packages;  // package k holds "<script" in license text k only
+  for (size_t scripted = 0; scripted < 3; ++scripted) {
+    LicenseTexts licenses = kPlainLicenses;
+    licenses[scripted] = "<p>license</p><!-- <script> -->";
+    packages.push_back(builder_->Build(nlohmann::json::array(), licenses));
+  }
+  for (const UiLanguageCase& language : languages) {
+    for (size_t scripted = 0; scripted < packages.size(); ++scripted) {
+      SCOPED_TRACE("language " + std::to_string(language.uiLanguage) + ", script in text " +
+                   std::to_string(scripted + 1));
+      SimulatedMachine machine;
+      Install(machine, packages[scripted]);
+      machine.profile()["windows"]["uiLanguage"] = language.uiLanguage;
+      machine.profile()["dialogs"] = {{"license", "accept"}, {"destination", nlohmann::json::array()}};
+
+      const ProgramResult result = RunUnpacker(machine, {});
+      EXPECT_EQ(result.exitCode, 0);
+      const bool refused = scripted == language.pickedText;
+      const size_t damagedAt = result.standardError.find(Box(language.damaged));
+      const size_t closeAt = result.standardError.find(Box(language.willClose));
+      EXPECT_EQ(damagedAt != std::string::npos, refused) << result.standardError;
+      ASSERT_NE(closeAt, std::string::npos) << result.standardError;
+      if (refused) {
+        EXPECT_LT(damagedAt, closeAt);
+      }
+      // A refused license never reaches the dialog; an accepted one goes on to the destination.
+      EXPECT_EQ(Occurrences(result.standardError, "[Dialog 102]"), refused ? 0u : 1u) << result.standardError;
+      EXPECT_EQ(DestinationShowings(result.standardError).size(), refused ? 0u : 1u);
+    }
   }
 }
 

@@ -48,6 +48,7 @@ CUnpackerRun::CUnpackerRun(const UnpackerPorts& ports, CModelCheck& modelCheck)
     : ports_(ports), modelCheck_(modelCheck) {}
 
 uint32_t CUnpackerRun::Run(std::string_view argumentText) {
+  ports_.ui.InitializeCommonControls();
   if (!OwnInstanceMutex()) return kExitStopped;
   if (ports_.dialogs != nullptr) ports_.dialogs->RegisterBrowserHost();
   state_ = UnpackerState{};

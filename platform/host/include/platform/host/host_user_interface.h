@@ -15,6 +15,8 @@ class HostUserInterface : public UserInterface {
   // `interactive`: stdin is a terminal on which the user can answer.
   HostUserInterface(simulator::machine::MessageBoxScript script, bool interactive);
 
+  // The host has no common controls to register.
+  bool InitializeCommonControls() override { return true; }
   int MessageBox(WindowHandle owner, const std::u16string& text, const std::u16string& caption,
                  uint32_t type) override;
 
