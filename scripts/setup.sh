@@ -10,6 +10,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
   wine wine64 wine32:i386
   xvfb xauth cabextract gcab
+  xdotool x11-apps imagemagick
 )
 
 missing=()
