@@ -7,6 +7,7 @@
 #include "codec/lznt1.h"
 #include "codec_decompressor.h"
 #include "core_test_support.h"
+#include "payloadpack/payload_record.h"
 
 namespace romwright {
 namespace {
@@ -15,15 +16,6 @@ using testing_support::Bytes;
 
 constexpr std::string_view kSettingsText = "[Settings]\r\nIniFileVersion=17\r\nRequiresACAndBattery=4\r\n";
 constexpr uint16_t kImageId = 3003;
-
-std::vector<uint8_t> CompressedRecord(std::span<const uint8_t> data) {
-  std::vector<uint8_t> record;
-  base::ByteWriter writer(record);
-  writer.U32(codec::ComputeCrc32Bzip2(data));
-  writer.U32(static_cast<uint32_t>(data.size()));
-  writer.Bytes(codec::Lznt1Compress(data));
-  return record;
-}
 
 std::vector<uint8_t> SampleImage() {
   std::vector<uint8_t> image(20000);
@@ -37,8 +29,8 @@ std::vector<uint8_t> SampleImage() {
 class PayloadsTest : public ::testing::Test {
  protected:
   PayloadsTest() {
-    f.resources.AddRcData(kPayloadSettingsFile, CompressedRecord(Bytes(kSettingsText)));
-    f.resources.AddRcData(kImageId, CompressedRecord(SampleImage()));
+    f.resources.AddRcData(kPayloadSettingsFile, payloadpack::BuildPayloadRecord(Bytes(kSettingsText)));
+    f.resources.AddRcData(kImageId, payloadpack::BuildPayloadRecord(SampleImage()));
     f.resources.AddRcData(kPayloadSystemMediaSettings, Bytes("raw settings"));
   }
 
@@ -89,7 +81,7 @@ TEST_F(PayloadsTest, SmallBufferLearnsTheExpandedSize) {
 
 // Each damaged record fails with ERROR_INVALID_DATA and its line.
 TEST_F(PayloadsTest, DamagedRecordsAreRefused) {
-  const std::vector<uint8_t> good = CompressedRecord(SampleImage());
+  const std::vector<uint8_t> good = payloadpack::BuildPayloadRecord(SampleImage());
 
   std::vector<uint8_t> biggerSize = good;
   base::ByteWriter(biggerSize).PatchU32(4, 20001);
@@ -125,7 +117,7 @@ TEST_F(PayloadsTest, DamagedRecordsAreRefused) {
 }
 
 TEST_F(PayloadsTest, FlippedStreamBytesNeverPassUnnoticed) {
-  const std::vector<uint8_t> good = CompressedRecord(SampleImage());
+  const std::vector<uint8_t> good = payloadpack::BuildPayloadRecord(SampleImage());
   // The two-byte end marker is left alone: once the output is full, nothing after it matters.
   for (size_t offset = 8; offset < good.size() - 2; offset += 97) {
     testing_support::CoreFakes caseFakes;

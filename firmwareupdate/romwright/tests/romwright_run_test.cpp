@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "base/byte_reader.h"
-#include "codec/crc32_bzip2.h"
-#include "codec/lznt1.h"
 #include "codec_decompressor.h"
 #include "core_test_support.h"
+#include "payloadpack/payload_record.h"
 
 namespace romwright {
 namespace {
@@ -20,15 +18,7 @@ constexpr char16_t kTempSettings[] = u"C:\\Users\\User\\AppData\\Local\\Temp\\Ro
 constexpr char16_t kFallbackSettings[] = u"C:\\ProgramData\\Korvelant\\Romwright\\Romwright.ini";
 constexpr char16_t kDefaultLog[] = u"C:\\ProgramData\\Korvelant\\Romwright\\Romwright.log";
 
-std::vector<uint8_t> SettingsRecord() {
-  const std::vector<uint8_t> data = Bytes(kSettingsText);
-  std::vector<uint8_t> record;
-  base::ByteWriter writer(record);
-  writer.U32(codec::ComputeCrc32Bzip2(data));
-  writer.U32(static_cast<uint32_t>(data.size()));
-  writer.Bytes(codec::Lznt1Compress(data));
-  return record;
-}
+std::vector<uint8_t> SettingsRecord() { return payloadpack::BuildPayloadRecord(Bytes(kSettingsText)); }
 
 class RomwrightRunTest : public ::testing::Test {
  protected:
