@@ -63,6 +63,19 @@ std::unique_ptr<HostProcesses> MakeProcesses(const MachineProfile& profile) {
   return processes;
 }
 
+// The BIOS answers the driver's misc functions; an earlier run's update left its firmware in the
+// sandbox.
+std::unique_ptr<simulator::bios::SimulatedBios> MakeBios(const MachineProfile& profile,
+                                                         simulator::driver::SimulatedDriver& driver) {
+  std::unique_ptr<simulator::bios::SimulatedBios> bios;
+  std::string error;
+  if (!simulator::bios::SimulatedBios::FromProfile(profile.document, profile.sandbox, bios, error)) {
+    FailWithProfileError(error);
+  }
+  bios->Attach(driver);
+  return bios;
+}
+
 // Builds one of the profile's fact sources (`T::FromProfile`); a bad member ends the process.
 template <typename T>
 std::unique_ptr<T> MakeFromProfile(const MachineProfile& profile) {
@@ -75,6 +88,7 @@ std::unique_ptr<T> MakeFromProfile(const MachineProfile& profile) {
 struct HostPlatform {
   explicit HostPlatform(const MachineProfile& profile)
       : driver(MakeFromProfile<simulator::driver::SimulatedDriver>(profile)),
+        bios(MakeBios(profile, *driver)),
         devices(*driver),
         files(MakeSandbox(profile), std::make_shared<simulator::machine::FileFaults>(profile.fileFaults)),
         system(profile, BuildCommandLine(profile)),
@@ -104,6 +118,7 @@ struct HostPlatform {
   }
 
   std::unique_ptr<simulator::driver::SimulatedDriver> driver;
+  std::unique_ptr<simulator::bios::SimulatedBios> bios;
   HostDevices devices;
   HostFileSystem files;
   HostSystem system;
@@ -129,6 +144,8 @@ HostPlatform& ProcessHostPlatform() {
 }  // namespace
 
 simulator::driver::SimulatedDriver& ProcessSimulatedDriver() { return *ProcessHostPlatform().driver; }
+
+simulator::bios::SimulatedBios& ProcessSimulatedBios() { return *ProcessHostPlatform().bios; }
 
 void SetArguments(int argc, const char* const* argv) {
   std::vector<std::string>& arguments = ProcessArguments();

@@ -60,6 +60,14 @@ TEST(ProcessPlatform, WiresTheMachineOfTheProfile) {
   ASSERT_NE(platform.decompressor, nullptr);
   EXPECT_TRUE(platform.decompressor->Available());
   ASSERT_NE(platform.ui, nullptr);
+
+  // The BIOS answers the driver's misc functions: MF011F gives the default notebook's BIOS id.
+  std::vector<uint8_t> packet{0x1F, 0x01, 10, 0, 80, 0, 0, 0};
+  packet.resize(80);
+  ProcessSimulatedDriver().misc().Dispatch(packet);
+  EXPECT_EQ(packet[0], 0);
+  EXPECT_EQ(std::string(packet.begin() + 8, packet.begin() + 16), "KVLU14A1");
+  EXPECT_FALSE(ProcessSimulatedBios().Restart().updated);  // nothing was requested
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "simulator/driver/simulated_driver.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,14 @@ bool SimulatedDriver::FromProfile(const nlohmann::json& machine, std::unique_ptr
 
 const DriverDescription& SimulatedDriver::description() const { return state_->description; }
 MiscDispatcher& SimulatedDriver::misc() { return state_->misc; }
+
+void SimulatedDriver::SetMiscTable(std::span<const uint8_t, 128> header,
+                                   std::map<uint16_t, std::vector<uint8_t>> entries) {
+  std::lock_guard lock(state_->mutex);
+  std::copy(header.begin(), header.end(), state_->table.header.begin());
+  state_->table.entries = std::move(entries);
+}
+
 RegistryStore& SimulatedDriver::registry() { return state_->registry; }
 const std::vector<TraceEntry>& SimulatedDriver::trace() const { return state_->trace; }
 

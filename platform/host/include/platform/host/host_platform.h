@@ -6,6 +6,7 @@
 //     ...
 #pragma once
 
+#include "simulator/bios/simulated_bios.h"
 #include "simulator/driver/simulated_driver.h"
 #include "simulator/machine/machine_profile.h"
 
@@ -23,5 +24,10 @@ const simulator::machine::MachineProfile& ProcessMachineProfile();
 // The process's simulated firmware-service driver, behind the devices of ProcessPlatform(); the
 // simulated BIOS registers its functions on it.
 simulator::driver::SimulatedDriver& ProcessSimulatedDriver();
+
+// The process's simulated BIOS, registered on that driver. The host's shutdown and restart call
+// its Restart() or Shutdown(): after an accepted update request that writes the new firmware into
+// the machine's state in the sandbox, which the next run then sees.
+simulator::bios::SimulatedBios& ProcessSimulatedBios();
 
 }  // namespace platform::host

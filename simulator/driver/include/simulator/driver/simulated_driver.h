@@ -184,6 +184,10 @@ class SimulatedDriver {
   // Where the BIOS's misc functions are registered (MF0116 is registered by the driver).
   MiscDispatcher& misc();
 
+  // Replaces the misc table the driver serves (the 128-byte header and the entries by id): the
+  // simulated BIOS installs the table of the firmware it has written.
+  void SetMiscTable(std::span<const uint8_t, 128> header, std::map<uint16_t, std::vector<uint8_t>> entries);
+
   RegistryStore& registry();
   const std::vector<TraceEntry>& trace() const;
   void ClearTrace();
