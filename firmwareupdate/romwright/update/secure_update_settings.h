@@ -7,19 +7,11 @@
 #include <array>
 #include <cstdint>
 
+#include "firmware/image/capsule_type.h"
+
 namespace romwright {
 
-enum class CapsuleType : uint32_t {
-  Unknown = 0,
-  Bios = 1,
-  LpcEc = 2,
-  BiosWithMe = 3,
-  Battery = 4,
-  BaseEc = 5,
-  EspiEc = 6,
-  UsbPd0 = 7,
-  UsbPd1 = 8,
-};
+using CapsuleType = firmware::CapsuleType;
 
 class CSecureUpdateSettings {
  public:
