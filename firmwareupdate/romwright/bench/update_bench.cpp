@@ -1,0 +1,104 @@
+// The embedded 21 MiB firmware image: reading it as the updater does (parse + capsule type), and a
+// whole Upload through the simulated driver and BIOS of the default machine over each driver kind
+// (the simulator's OpenSSL work and its capsule assembly are included in the figures).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/log.h"
+#include "fake_system.h"
+#include "firmware/image/bios_image.h"
+#include "firmware/image/capsule_detection.h"
+#include "memory_file_system.h"
+#include "misccommon/misc_common.h"
+#include "platform/host/host_cng.h"
+#include "platform/host/host_devices.h"
+#include "simulator/bios/simulated_bios.h"
+#include "simulator/driver/simulated_driver.h"
+#include "simulator/machine/machine_profile.h"
+#include "update/secure_updater.h"
+
+namespace {
+
+// ROMWRIGHT_BENCH_IMAGE overrides the image the build wrote.
+const std::vector<uint8_t>& EmbeddedImage() {
+  static const std::vector<uint8_t> image = [] {
+    const char* overridden = std::getenv("ROMWRIGHT_BENCH_IMAGE");
+    std::ifstream file(overridden != nullptr ? overridden : ROMWRIGHT_EMBEDDED_IMAGE_PATH, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
+  }();
+  return image;
+}
+
+void ParseAndDetect(benchmark::State& state) {
+  const std::vector<uint8_t>& image = EmbeddedImage();
+  if (image.empty()) state.SkipWithError("embedded image not found");
+  for (auto _ : state) {
+    firmware::ParsedBiosImage parsed = firmware::ParseBiosImage(image, nullptr);
+    uint32_t batteryMask = 0;
+    const firmware::CapsuleType type = firmware::DetectCapsuleType(image, batteryMask, nullptr);
+    benchmark::DoNotOptimize(parsed.miscHeaderOffset);
+    benchmark::DoNotOptimize(type);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(ParseAndDetect)->Unit(benchmark::kMillisecond);
+
+// The default machine with the driver kind of the argument; its sandbox is a scratch folder, so the
+// firmware state of an earlier run does not leak in.
+struct DefaultMachine {
+  explicit DefaultMachine(int kind) : sandbox(std::filesystem::temp_directory_path() / "romwright-update-bench") {
+    std::filesystem::remove_all(sandbox);
+    nlohmann::json profile = nlohmann::json::parse(simulator::machine::DefaultMachineJson());
+    profile["driver"]["kind"] = kind;
+    profile["driver"]["DriverVersion"] = "1.0.800.0";
+    std::string error;
+    if (!simulator::driver::SimulatedDriver::FromProfile(profile, driver, error) ||
+        !simulator::bios::SimulatedBios::FromProfile(profile, sandbox, bios, error)) {
+      failure = error;
+      return;
+    }
+    bios->Attach(*driver);
+    devices = std::make_unique<platform::host::HostDevices>(*driver);
+    channel = std::make_unique<MiscCommon::CMiscCommon>(*devices, cng, system, random);
+    if (channel->Open() != MiscCommon::MISC_SUCCESS) failure = "the driver did not open";
+  }
+  ~DefaultMachine() { std::filesystem::remove_all(sandbox); }
+
+  std::filesystem::path sandbox;
+  std::string failure;
+  std::unique_ptr<simulator::driver::SimulatedDriver> driver;
+  std::unique_ptr<simulator::bios::SimulatedBios> bios;
+  std::unique_ptr<platform::host::HostDevices> devices;
+  platform::host::HostCng cng;
+  fakes::FakeSystem system;
+  MiscCommon::HdrandState random;
+  std::unique_ptr<MiscCommon::CMiscCommon> channel;
+};
+
+void UploadEmbeddedImage(benchmark::State& state) {
+  const std::vector<uint8_t>& image = EmbeddedImage();
+  DefaultMachine machine(static_cast<int>(state.range(0)));
+  if (image.empty() || !machine.failure.empty()) {
+    state.SkipWithError(image.empty() ? "embedded image not found" : machine.failure.c_str());
+    return;
+  }
+  fakes::MemoryFileSystem files;
+  romwright::CLog log(files, machine.system);
+  log.OpenAt(0, u"C:\\Romwright.log");  // level 0: the figures leave out the log's file work
+  romwright::CSecureUpdater updater(*machine.channel, log);
+  for (auto _ : state) {
+    const romwright::UpdaterStatus status = updater.Upload(image);
+    if (status != romwright::UpdaterStatus::Done) state.SkipWithError("the upload failed");
+    machine.driver->ClearTrace();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
+}
+BENCHMARK(UploadEmbeddedImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

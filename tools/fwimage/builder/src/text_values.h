@@ -1,0 +1,35 @@
+// Values the description gives as text: GUIDs, version texts, hex byte strings.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace fwimage::detail {
+
+// Memory layout of a GUID: the first three fields little-endian, the last eight bytes as written.
+using GuidBytes = std::array<uint8_t, 16>;
+
+// "8C8CE578-8A3D-4F1C-9935-896185C32DD3", with or without braces, any case.
+std::optional<GuidBytes> ParseGuidText(std::string_view text);
+
+// Version bytes in the order the misc table and the EC records keep them.
+struct VersionBytes {
+  uint8_t major = 0;
+  uint8_t minor = 0;
+  uint8_t level = 0;
+  uint8_t suffix = 0;  // a character, or 0 for none
+  uint8_t m = 0;       // M number
+};
+
+// "V1.00L11", "V1.00L10A", "V2.12L15 M90": major in decimal for a BIOS and in hexadecimal for an EC
+// (the way each is shown), minor, level and M number as two hexadecimal digits.
+enum class MajorDigits { kDecimal, kHexadecimal };
+std::optional<VersionBytes> ParseVersionText(std::string_view text, MajorDigits majorDigits);
+
+// "00 A1 ff", "00A1FF": pairs of hexadecimal digits, blanks between bytes allowed.
+std::optional<std::vector<uint8_t>> ParseHexBytes(std::string_view text);
+
+}  // namespace fwimage::detail
