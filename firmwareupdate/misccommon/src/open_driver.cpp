@@ -69,9 +69,9 @@ uint32_t CMiscCommon::FindInterface(std::unique_ptr<platform::DeviceInterfaceSet
       continue;
     }
     if (const platform::Win32Error error = set->EnumInterface(0); error != 0) {
+      set.reset();  // before the error is kept: destroying the list resets the thread's last error
       SetLastError(error);
       SetMessage(kSetupDiEnumDeviceInterfacesFailed);
-      set.reset();
       continue;
     }
     kind_ = candidate.kind;
@@ -98,25 +98,34 @@ uint32_t CMiscCommon::ReadDriverVersion(platform::DeviceInterfaceSet& set) {
   return MISC_SUCCESS;
 }
 
-uint32_t CMiscCommon::OpenDriver() {
-  std::unique_ptr<platform::DeviceInterfaceSet> set;
-  if (FindInterface(set) != MISC_SUCCESS) return MISC_ERROR_UNAVAILABLE;
-
+uint32_t CMiscCommon::LocateDevice(platform::DeviceInterfaceSet& set, std::u16string& devicePath) {
   uint32_t requiredBytes = 0;
-  if (const platform::Win32Error error = set->QueryInterfaceDetailSize(requiredBytes);
+  if (const platform::Win32Error error = set.QueryInterfaceDetailSize(requiredBytes);
       error != platform::kErrorInsufficientBuffer) {
     SetLastError(error);
     return Fail(kDetailFirstFailed, MISC_ERROR_DEVICE_IO);
   }
-  std::u16string devicePath;
-  if (const platform::Win32Error error = set->InterfaceDetail(requiredBytes, devicePath); error != 0) {
+  if (const platform::Win32Error error = set.InterfaceDetail(requiredBytes, devicePath); error != 0) {
     SetLastError(error);
     return Fail(kDetailSecondFailed, MISC_ERROR_DEVICE_IO);
   }
-  if (!versionText_) {
-    if (const uint32_t result = ReadDriverVersion(*set); result != MISC_SUCCESS) return result;
-  }
+  if (!versionText_) return ReadDriverVersion(set);
+  return MISC_SUCCESS;
+}
+
+uint32_t CMiscCommon::OpenDriver() {
+  std::unique_ptr<platform::DeviceInterfaceSet> set;
+  if (FindInterface(set) != MISC_SUCCESS) return MISC_ERROR_UNAVAILABLE;
+  std::u16string devicePath;
+  const uint32_t located = LocateDevice(*set, devicePath);
+  // Destroying the interface list resets the thread's last error (SetupDiDestroyDeviceInfoList
+  // does on success), so a failure's error is kept across it for the caller.
+  const platform::Win32Error keptError = system_.LastError();
   set.reset();
+  if (located != MISC_SUCCESS) {
+    SetLastError(keptError);
+    return located;
+  }
 
   std::unique_ptr<platform::Device> device;
   if (const platform::Win32Error error = devices_.OpenDevice(devicePath, device); error != 0 || !device) {

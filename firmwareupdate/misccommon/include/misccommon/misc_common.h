@@ -164,6 +164,8 @@ class CMiscCommon {
   // Discovery steps.
   uint32_t FindInterface(std::unique_ptr<platform::DeviceInterfaceSet>& set);
   uint32_t ReadDriverVersion(platform::DeviceInterfaceSet& set);
+  // The interface's device path and, once per object, "DriverVersion".
+  uint32_t LocateDevice(platform::DeviceInterfaceSet& set, std::u16string& devicePath);
 
   // Session set-up of each kind and the phase exchanges on 0x222000.
   uint32_t InitializeSessionDriver();

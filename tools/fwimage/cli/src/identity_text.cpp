@@ -37,8 +37,10 @@ std::string FormatSerial(std::span<const uint8_t, 8> serial) {
 }
 
 std::string FormatModel(std::string_view model) {
-  std::string text(model);
-  if (text.size() > 1) text.insert(2, "-");
+  if (model.size() <= 1) return std::string(model);
+  std::string text(model.substr(0, 2));
+  text += '-';
+  text += model.substr(2);
   return text;
 }
 
