@@ -81,7 +81,10 @@ class HostDevice final : public Device {
                      uint32_t& returned) override {
     const simulator::driver::ControlResult result =
         driver_.Control(code, input, static_cast<uint32_t>(output.size()), handle_);
-    const size_t copied = std::min(result.output.size(), output.size());
+    // As on Windows, a failed call hands back nothing, except the bytes that did fit with
+    // ERROR_MORE_DATA (a driver's STATUS_BUFFER_OVERFLOW).
+    const bool delivers = result.error == kErrorSuccess || result.error == platform::kErrorMoreData;
+    const size_t copied = delivers ? std::min(result.output.size(), output.size()) : 0;
     std::copy_n(result.output.begin(), copied, output.begin());
     returned = static_cast<uint32_t>(copied);
     return result.error;

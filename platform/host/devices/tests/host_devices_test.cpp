@@ -148,5 +148,18 @@ TEST(HostDevicesTest, ControlCopiesAtMostTheCallersBuffer) {
   EXPECT_EQ(returned, 0u);
 }
 
+TEST(HostDevicesTest, FailedControlHandsBackNothing) {
+  auto driver = MakeDriver({{"kind", 1},
+                            {"faults", {{"controls", {{{"code", "0x222940"}, {"error", 31}, {"replyLength", 128}}}}}}});
+  HostDevices devices(*driver);
+  std::unique_ptr<Device> device;
+  ASSERT_EQ(devices.OpenDevice(driver->description().InterfacePath(kSessionDriverClass), device), kErrorSuccess);
+  std::vector<uint8_t> header(128, 0xEE);
+  uint32_t returned = 99;
+  EXPECT_EQ(device->Control(0x222940, {}, header, returned), 31u);
+  EXPECT_EQ(returned, 0u);
+  EXPECT_EQ(header, std::vector<uint8_t>(128, 0xEE));
+}
+
 }  // namespace
 }  // namespace platform::host
