@@ -28,6 +28,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/split_mix64.h"
+
 #if defined(ROMWRIGHT_FUZZ_SANITIZED)
 #if __has_include(<sanitizer/common_interface_defs.h>)
 #include <sanitizer/common_interface_defs.h>
@@ -159,22 +161,11 @@ void RunOne(const Input& input, uint64_t run) {
   g_currentData = nullptr;
 }
 
-// splitmix64: a fixed sequence for a fixed seed on every platform.
-class Random {
+// A fixed sequence for a fixed seed on every platform.
+class Random : public base::SplitMix64 {
  public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  // Uniform enough in [0, bound) for bound > 0.
-  size_t Below(size_t bound) { return static_cast<size_t>(Next() % bound); }
+  using SplitMix64::SplitMix64;
   bool OneIn(size_t n) { return Below(n) == 0; }
-
- private:
-  uint64_t state_;
 };
 
 // Values at the edges of the sizes and counts that formats carry.

@@ -4,20 +4,15 @@
 #include <array>
 #include <string>
 
+#include "base/split_mix64.h"
+
 namespace codec::testing {
 namespace {
 
-// splitmix64: small, fast and the same on every platform.
-class Random {
+// The same data from the same seed on every platform.
+class Random : public base::SplitMix64 {
  public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  size_t Below(size_t bound) { return static_cast<size_t>(Next() % bound); }
+  using SplitMix64::SplitMix64;
   size_t Between(size_t low, size_t high) { return low + Below(high - low + 1); }
   uint8_t Byte() { return static_cast<uint8_t>(Next()); }
   // Skewed towards 0: a few patterns dominate, as in real code and texts.
@@ -25,9 +20,6 @@ class Random {
     const double u = static_cast<double>(Next() >> 11) / 9007199254740992.0;
     return std::min(bound - 1, static_cast<size_t>(static_cast<double>(bound) * u * u * u));
   }
-
- private:
-  uint64_t state_;
 };
 
 struct InstructionPattern {

@@ -4,20 +4,15 @@
 #include <array>
 #include <string>
 
+#include "base/split_mix64.h"
+
 namespace fwimage::detail {
 namespace {
 
-// splitmix64: tiny and identical on every platform and compiler.
-class Random {
+// The same bytes from the same seed on every platform and compiler.
+class Random : public base::SplitMix64 {
  public:
-  explicit Random(uint64_t seed) : state_(seed) {}
-  uint64_t Next() {
-    uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  size_t Below(size_t bound) { return static_cast<size_t>(Next() % bound); }
+  using SplitMix64::SplitMix64;
   uint8_t Byte() { return static_cast<uint8_t>(Next() >> 24); }
   // Mostly small indices: a few instructions and words dominate, as in real code and texts.
   size_t Skewed(size_t bound) {
@@ -25,9 +20,6 @@ class Random {
     const size_t b = Below(bound);
     return std::min(a, b) * std::min(Below(bound), Below(bound)) / bound;
   }
-
- private:
-  uint64_t state_;
 };
 
 void AppendCode(std::vector<uint8_t>& out, size_t size, Random& random) {
