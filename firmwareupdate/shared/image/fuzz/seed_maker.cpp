@@ -19,15 +19,15 @@ constexpr firmware::Guid kVendor = firmware::MakeGuid(0x01020304, 0x0506, 0x0708
 
 Bytes RomWithMiscTable(size_t length, size_t capsuleHeaderLength = 0) {
   Bytes rom(length, 0xFF);
-  fx::MiscTableSpec spec;
-  spec.capsuleHeaderLength = capsuleHeaderLength;
-  spec.headerOffset = capsuleHeaderLength + 0x400;
-  spec.extendedAttribute = 0x0040;
+  fx::MiscTableLayout layout;
+  layout.capsuleHeaderLength = capsuleHeaderLength;
+  layout.headerOffset = capsuleHeaderLength + 0x400;
+  layout.extendedAttribute = 0x0040;
   Bytes paged(4096 + 4, 0);
   fx::PutU16(paged, 0, 1);
   fx::FixChecksum(paged, 0, paged.size(), paged.size() - 1);
-  spec.entries = {{20, fx::MakeEntry20(4, 1, 1, 0, 1)}, {30, fx::MakeEntry30(0)}, {31, fx::MakeEntry31(1)}, {4, paged}};
-  fx::PlaceMiscTable(rom, spec);
+  layout.entries = {{20, fx::MakeEntry20(4, 1, 1, 0, 1)}, {30, fx::MakeEntry30(0)}, {31, fx::MakeEntry31(1)}, {4, paged}};
+  fx::PlaceMiscTable(rom, layout);
   return rom;
 }
 
@@ -44,16 +44,16 @@ Bytes Container(std::string_view text, const Bytes& rom) {
 }
 
 Bytes Store() {
-  fx::NvarSpec setup;
+  fx::NvarLayout setup;
   setup.attributes = 0x81;
   setup.name = u"Setup";
   setup.data = Bytes(40, 0x5E);
-  fx::NvarSpec follow;
+  fx::NvarLayout follow;
   follow.dataOnly = true;
   follow.attributes = 0x81;
   follow.data = Bytes(12, 0x22);
   setup.next = static_cast<uint32_t>(fx::MakeNvar(setup).size());
-  fx::NvarSpec tse;
+  fx::NvarLayout tse;
   tse.attributes = 0x83;
   tse.name = u"AMITSESetup";
   tse.slot = 1;
@@ -61,12 +61,12 @@ Bytes Store() {
   tse.extendedFlags = 0x01;
   const Bytes inner = fx::MakeNvramStore({fx::MakeNvar(setup), fx::MakeNvar(follow), fx::MakeNvar(tse)},
                                          {firmware::kSetupGuid, firmware::kAmiTseSetupGuid}, 8);
-  fx::NvarSpec defaults;
+  fx::NvarLayout defaults;
   defaults.attributes = 0x83;
   defaults.name = u"StdDefaults";
   defaults.guid = firmware::kStdDefaultsGuid;
   defaults.data = inner;
-  fx::NvarSpec other;
+  fx::NvarLayout other;
   other.attributes = 0xC0;
   other.name = u"Other";
   other.guid = kVendor;

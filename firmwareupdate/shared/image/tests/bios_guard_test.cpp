@@ -97,10 +97,10 @@ TEST(FirmwareImageBiosGuard, RecognisesContainers) {
 // address `directory` (the header's field at 52).
 Bytes ContainerWithMiscTable(uint32_t directory) {
   Bytes rom(0x3000, 0x11);
-  fixture::MiscTableSpec spec;
-  spec.headerOffset = 0x100;
-  spec.flashBase = directory - 0x180;
-  fixture::PlaceMiscTable(rom, spec);
+  fixture::MiscTableLayout layout;
+  layout.headerOffset = 0x100;
+  layout.flashBase = directory - 0x180;
+  fixture::PlaceMiscTable(rom, layout);
   return MakeBiosGuardContainer("", {{{}, Bytes(rom.begin(), rom.begin() + 0x1000)}, {{}, Bytes(rom.begin() + 0x1000, rom.end())}});
 }
 

@@ -9,7 +9,7 @@ namespace firmware {
 namespace {
 
 using fixture::Bytes;
-using fixture::MiscTableSpec;
+using fixture::MiscTableLayout;
 using fixture::Place;
 using fixture::PlaceMiscTable;
 
@@ -47,10 +47,10 @@ TEST(FirmwareImageParse, MiscTableHeaderNeedsMagicChecksumAndAlignment) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Bytes rom(c.romLength, 0xFF);
-    MiscTableSpec spec;
-    spec.headerOffset = c.headerOffset;
+    MiscTableLayout layout;
+    layout.headerOffset = c.headerOffset;
     Bytes withTable = rom;
-    PlaceMiscTable(withTable, spec);
+    PlaceMiscTable(withTable, layout);
     withTable.resize(c.romLength);  // the directory may fall off the end; the header alone counts here
     c.damage(withTable);
     EXPECT_EQ(FindMiscTableHeader(withTable), c.found);
@@ -61,10 +61,10 @@ TEST(FirmwareImageParse, MiscTableHeaderNeedsMagicChecksumAndAlignment) {
 
 TEST(FirmwareImageParse, PlainImageIsViewedNotCopied) {
   Bytes rom(0x4000, 0xFF);
-  MiscTableSpec spec;
-  spec.flashBase = 0xFFFC0000;
-  spec.extendedAttribute = 0x0440;
-  PlaceMiscTable(rom, spec);
+  MiscTableLayout layout;
+  layout.flashBase = 0xFFFC0000;
+  layout.extendedAttribute = 0x0440;
+  PlaceMiscTable(rom, layout);
   const auto parsed = ParseBiosImage(rom, nullptr);
   EXPECT_EQ(parsed.rom.data(), rom.data());
   EXPECT_EQ(parsed.rom.size(), rom.size());
@@ -82,7 +82,7 @@ TEST(FirmwareImageParse, PlainImageIsViewedNotCopied) {
 
 TEST(FirmwareImageParse, ContainerRomSurvivesAMove) {
   Bytes rom(0x4000, 0xFF);
-  PlaceMiscTable(rom, MiscTableSpec{});
+  PlaceMiscTable(rom, MiscTableLayout{});
   const Bytes container = fixture::MakeBiosGuardContainer("", {{{}, rom}});
   auto parsed = ParseBiosImage(container, nullptr);
   ASSERT_TRUE(parsed.fromBiosGuard);
@@ -99,10 +99,10 @@ TEST(FirmwareImageParse, ContainerRomSurvivesAMove) {
 // end-of-ROM volume of `volumeLength` bytes at ROM offset `volumeOffset`; `fileLength` in all.
 Bytes CapsuleWithEndOfRom(size_t volumeOffset, size_t volumeLength, size_t fileLength) {
   Bytes file(fileLength, 0);
-  MiscTableSpec spec;
-  spec.capsuleHeaderLength = 0x200;
-  spec.headerOffset = 0x200 + 0x1000;
-  PlaceMiscTable(file, spec);
+  MiscTableLayout layout;
+  layout.capsuleHeaderLength = 0x200;
+  layout.headerOffset = 0x200 + 0x1000;
+  PlaceMiscTable(file, layout);
   const Bytes volume = fixture::MakeEndOfRomVolume(volumeLength);
   EXPECT_EQ(volume.size(), volumeLength);
   Place(file, 0x200 + volumeOffset, volume);

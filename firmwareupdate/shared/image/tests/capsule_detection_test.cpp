@@ -107,9 +107,9 @@ TEST(FirmwareImageDetection, SameBatteryTargetTwiceEndsTheChain) {
 // Plain ROM of 0x4000 bytes with entry 20 of the given revision and updatable bit.
 Bytes PlainRom(uint8_t revision, uint8_t flags12) {
   Bytes rom(0x4000, 0xFF);
-  fixture::MiscTableSpec spec;
-  spec.entries = {{20, fixture::MakeEntry20(revision, 1, 1, 0, flags12)}};
-  fixture::PlaceMiscTable(rom, spec);
+  fixture::MiscTableLayout layout;
+  layout.entries = {{20, fixture::MakeEntry20(revision, 1, 1, 0, flags12)}};
+  fixture::PlaceMiscTable(rom, layout);
   return rom;
 }
 
@@ -117,11 +117,11 @@ Bytes PlainRom(uint8_t revision, uint8_t flags12) {
 // (which starts on a 4 KiB step), `trailer` bytes behind it.
 Bytes Capsule(size_t romLength, size_t trailer, bool updatable = false) {
   Bytes file(0x200 + romLength + trailer, 0);
-  fixture::MiscTableSpec spec;
-  spec.capsuleHeaderLength = 0x200;
-  spec.headerOffset = 0x1200;
-  spec.entries = {{20, fixture::MakeEntry20(4, 1, 1, 0, updatable ? 1 : 0)}};
-  fixture::PlaceMiscTable(file, spec);
+  fixture::MiscTableLayout layout;
+  layout.capsuleHeaderLength = 0x200;
+  layout.headerOffset = 0x1200;
+  layout.entries = {{20, fixture::MakeEntry20(4, 1, 1, 0, updatable ? 1 : 0)}};
+  fixture::PlaceMiscTable(file, layout);
   const size_t volumeOffset = (romLength - 0x100) & ~size_t{0xFFF};
   Bytes volume = fixture::MakeEndOfRomVolume();
   volume.resize(romLength - volumeOffset, 0xFF);

@@ -8,7 +8,7 @@ namespace firmware {
 namespace {
 
 using fixture::Bytes;
-using fixture::FileSpec;
+using fixture::FileLayout;
 using fixture::MakeFirmwareVolume;
 using fixture::Place;
 

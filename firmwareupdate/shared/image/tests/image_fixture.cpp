@@ -56,7 +56,7 @@ Bytes MakeBiosGuardContainer(std::string_view headerText, const std::vector<Cont
   return out;
 }
 
-Bytes MakeFirmwareVolume(const Guid& fileSystem, const std::vector<FileSpec>& files, size_t minimumLength) {
+Bytes MakeFirmwareVolume(const Guid& fileSystem, const std::vector<FileLayout>& files, size_t minimumLength) {
   Bytes out(kVolumeHeaderLength, 0);
   Place(out, 16, Bytes(fileSystem.begin(), fileSystem.end()));
   Place(out, 40, Ascii("_FVH"));
@@ -129,52 +129,52 @@ Bytes MakeEntry31(uint8_t value) {
   return entry;
 }
 
-size_t PlaceMiscTable(Bytes& rom, const MiscTableSpec& spec) {
+size_t PlaceMiscTable(Bytes& rom, const MiscTableLayout& layout) {
   const auto flash = [&](size_t offset) {
-    return static_cast<uint32_t>(spec.flashBase + (offset - spec.capsuleHeaderLength));
+    return static_cast<uint32_t>(layout.flashBase + (offset - layout.capsuleHeaderLength));
   };
-  const size_t directory = spec.headerOffset + 128;
-  const size_t count = spec.entries.size() + 1;
+  const size_t directory = layout.headerOffset + 128;
+  const size_t count = layout.entries.size() + 1;
 
   Bytes header(128, 0);
   Place(header, 0, Ascii("VOR_"));
   PutU32(header, 52, flash(directory));
-  PutU16(header, 80, spec.extendedAttribute);
+  PutU16(header, 80, layout.extendedAttribute);
   FixChecksum(header, 0, 128, 127);
-  Place(rom, spec.headerOffset, header);
+  Place(rom, layout.headerOffset, header);
 
   Bytes slots(count * 8, 0);
   PutU16(slots, 0, static_cast<uint16_t>(count));
   size_t entryOffset = (directory + slots.size() + 15) & ~size_t{15};
-  for (size_t i = 0; i < spec.entries.size(); ++i) {
-    PutU16(slots, 8 * (i + 1), spec.entries[i].id);
+  for (size_t i = 0; i < layout.entries.size(); ++i) {
+    PutU16(slots, 8 * (i + 1), layout.entries[i].id);
     PutU32(slots, 8 * (i + 1) + 4, flash(entryOffset));
-    Place(rom, entryOffset, spec.entries[i].bytes);
-    entryOffset = (entryOffset + spec.entries[i].bytes.size() + 15) & ~size_t{15};
+    Place(rom, entryOffset, layout.entries[i].bytes);
+    entryOffset = (entryOffset + layout.entries[i].bytes.size() + 15) & ~size_t{15};
   }
   FixChecksum(slots, 0, slots.size(), 7);
   Place(rom, directory, slots);
   return directory;
 }
 
-Bytes MakeNvar(const NvarSpec& spec) {
-  uint8_t attributes = spec.attributes;
-  if (spec.dataOnly) attributes |= 0x08;
-  if (spec.guid && !spec.dataOnly) attributes |= 0x04;
-  if (spec.extendedFlags) attributes |= 0x10;
+Bytes MakeNvar(const NvarLayout& layout) {
+  uint8_t attributes = layout.attributes;
+  if (layout.dataOnly) attributes |= 0x08;
+  if (layout.guid && !layout.dataOnly) attributes |= 0x04;
+  if (layout.extendedFlags) attributes |= 0x10;
 
   Bytes out = Ascii("NVAR");
   base::ByteWriter w(out);
   w.U16(0);  // size, patched below
-  w.U24(spec.next);
+  w.U24(layout.next);
   w.U8(attributes);
-  if (!spec.dataOnly) {
-    if (spec.guid) {
-      w.Bytes(*spec.guid);
+  if (!layout.dataOnly) {
+    if (layout.guid) {
+      w.Bytes(*layout.guid);
     } else {
-      w.U8(spec.slot);
+      w.U8(layout.slot);
     }
-    for (char16_t c : spec.name) {
+    for (char16_t c : layout.name) {
       if (attributes & 0x02) {
         w.U8(static_cast<uint8_t>(c));
       } else {
@@ -187,11 +187,11 @@ Bytes MakeNvar(const NvarSpec& spec) {
       w.U16(0);
     }
   }
-  w.Bytes(spec.data);
+  w.Bytes(layout.data);
   size_t checksumAt = 0;
-  if (spec.extendedFlags) {
-    const bool checksum = (*spec.extendedFlags & 0x01) != 0;
-    w.U8(*spec.extendedFlags);
+  if (layout.extendedFlags) {
+    const bool checksum = (*layout.extendedFlags & 0x01) != 0;
+    w.U8(*layout.extendedFlags);
     if (checksum) {
       checksumAt = out.size();
       w.U8(0);
@@ -202,7 +202,7 @@ Bytes MakeNvar(const NvarSpec& spec) {
   if (checksumAt) {
     unsigned sum = out[4] + out[5] + out[9];
     for (size_t i = 10; i < out.size(); ++i) sum += out[i];
-    out[checksumAt] = static_cast<uint8_t>(0x100 - (sum & 0xFF) + (spec.badChecksum ? 1 : 0));
+    out[checksumAt] = static_cast<uint8_t>(0x100 - (sum & 0xFF) + (layout.badChecksum ? 1 : 0));
   }
   return out;
 }

@@ -40,13 +40,13 @@ Bytes MakeBiosGuardContainer(std::string_view headerText, const std::vector<Cont
                              bool endMarker = true);
 
 // Firmware volume with its files; padded with 0xFF to at least `minimumLength`.
-struct FileSpec {
+struct FileLayout {
   Guid guid{};
   Bytes body;
   bool large = false;  // 28-byte header with the size at [24]
 };
 inline constexpr size_t kVolumeHeaderLength = 0x48;
-Bytes MakeFirmwareVolume(const Guid& fileSystem, const std::vector<FileSpec>& files, size_t minimumLength = 0);
+Bytes MakeFirmwareVolume(const Guid& fileSystem, const std::vector<FileLayout>& files, size_t minimumLength = 0);
 // The FFS2 volume that holds the end-of-ROM marker file.
 Bytes MakeEndOfRomVolume(size_t minimumLength = 0);
 
@@ -57,22 +57,22 @@ Bytes MakeEntry31(uint8_t value);
 // A self-describing entry of `length` bytes (length word, zeros, checksum in the last byte).
 Bytes MakeEntry(uint16_t length);
 
-struct MiscEntrySpec {
+struct MiscEntryLayout {
   uint16_t id = 0;
   Bytes bytes;
 };
-struct MiscTableSpec {
+struct MiscTableLayout {
   size_t capsuleHeaderLength = 0;
   size_t headerOffset = 0x1000;  // in the ROM bytes, 16-byte aligned
   uint32_t flashBase = 0xFF000000;  // flash address of the ROM's first byte (behind the capsule header)
   uint16_t extendedAttribute = 0;
-  std::vector<MiscEntrySpec> entries;
+  std::vector<MiscEntryLayout> entries;
 };
 // Header, directory right behind it, then the entries (16-byte aligned). Returns the offset of the directory.
-size_t PlaceMiscTable(Bytes& rom, const MiscTableSpec& spec);
+size_t PlaceMiscTable(Bytes& rom, const MiscTableLayout& layout);
 
 // NVRAM record. The size is computed; `next` is the raw 24-bit link.
-struct NvarSpec {
+struct NvarLayout {
   uint8_t attributes = 0x80;
   std::u16string name;  // written in ASCII when attribute 0x02 is set
   std::optional<Guid> guid;  // written inline (attribute 0x04 is added); else `slot`
@@ -83,7 +83,7 @@ struct NvarSpec {
   bool badChecksum = false;
   bool dataOnly = false;  // attribute 0x08; no GUID and no name
 };
-Bytes MakeNvar(const NvarSpec& spec);
+Bytes MakeNvar(const NvarLayout& layout);
 // Records in order, `freeSpace` bytes of 0xFF, then the GUID slots (slot 0 last).
 Bytes MakeNvramStore(const std::vector<Bytes>& records, const std::vector<Guid>& slots, size_t freeSpace = 32);
 

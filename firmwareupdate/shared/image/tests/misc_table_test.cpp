@@ -12,8 +12,8 @@ using fixture::MakeEntry;
 using fixture::MakeEntry20;
 using fixture::MakeEntry30;
 using fixture::MakeEntry31;
-using fixture::MiscEntrySpec;
-using fixture::MiscTableSpec;
+using fixture::MiscEntryLayout;
+using fixture::MiscTableLayout;
 using fixture::PlaceMiscTable;
 
 struct Image {
@@ -23,12 +23,12 @@ struct Image {
 };
 
 // A plain 0x4000-byte ROM with a misc table holding `entries`; `damage` runs before parsing.
-Image MakeImage(std::vector<MiscEntrySpec> entries, const std::function<void(Image&)>& damage = {}) {
+Image MakeImage(std::vector<MiscEntryLayout> entries, const std::function<void(Image&)>& damage = {}) {
   Image image;
   image.bytes.assign(0x4000, 0xFF);
-  MiscTableSpec spec;
-  spec.entries = std::move(entries);
-  image.directory = PlaceMiscTable(image.bytes, spec);
+  MiscTableLayout layout;
+  layout.entries = std::move(entries);
+  image.directory = PlaceMiscTable(image.bytes, layout);
   if (damage) damage(image);
   image.parsed = ParseBiosImage(image.bytes, nullptr);
   return image;
@@ -60,10 +60,10 @@ TEST(FirmwareImageMiscTable, BiosInformationByRevision) {
 }
 
 TEST(FirmwareImageMiscTable, DamagedDirectoryOrEntryIsAbsent) {
-  const auto sound = [] { return std::vector<MiscEntrySpec>{{7, MakeEntry(16)}, {20, MakeEntry20(4, 1, 1, 0, 1)}}; };
+  const auto sound = [] { return std::vector<MiscEntryLayout>{{7, MakeEntry(16)}, {20, MakeEntry20(4, 1, 1, 0, 1)}}; };
   struct Case {
     const char* name;
-    std::vector<MiscEntrySpec> entries;
+    std::vector<MiscEntryLayout> entries;
     std::function<void(Image&)> damage;
     bool found;
   };

@@ -11,7 +11,7 @@ namespace {
 using fixture::Bytes;
 using fixture::MakeNvar;
 using fixture::MakeNvramStore;
-using fixture::NvarSpec;
+using fixture::NvarLayout;
 
 constexpr Guid kVendor = MakeGuid(0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16});
 constexpr Guid kOtherVendor = MakeGuid(0xCAFEF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10});
@@ -20,18 +20,18 @@ constexpr uint8_t kValid = 0x80;
 constexpr uint8_t kAscii = 0x02;
 constexpr uint8_t kRuntime = 0x01;
 
-NvarSpec Variable(std::u16string name, uint8_t attributes, Bytes data) {
-  NvarSpec spec;
-  spec.name = std::move(name);
-  spec.attributes = attributes;
-  spec.data = std::move(data);
-  return spec;
+NvarLayout Variable(std::u16string name, uint8_t attributes, Bytes data) {
+  NvarLayout layout;
+  layout.name = std::move(name);
+  layout.attributes = attributes;
+  layout.data = std::move(data);
+  return layout;
 }
 
 TEST(FirmwareImageNvram, NamesAndVendors) {
-  NvarSpec asciiInSlot = Variable(u"Lang", kValid | kAscii | kRuntime, {'e', 'n', 'g'});
+  NvarLayout asciiInSlot = Variable(u"Lang", kValid | kAscii | kRuntime, {'e', 'n', 'g'});
   asciiInSlot.slot = 1;
-  NvarSpec utf16Inline = Variable(u"Timeout", kValid, {5, 0});
+  NvarLayout utf16Inline = Variable(u"Timeout", kValid, {5, 0});
   utf16Inline.guid = kOtherVendor;
   const Bytes store = MakeNvramStore({MakeNvar(asciiInSlot), MakeNvar(utf16Inline)}, {kOtherVendor, kVendor});
   const NvramStore nvram(store);
@@ -71,9 +71,9 @@ TEST(FirmwareImageNvram, UefiAttributesFromTheFirstRecord) {
                        Case{kValid | kRuntime | 0x20, std::nullopt, 0x0F}, Case{kValid | 0x40, uint8_t{0x30}, 0x33},
                        Case{kValid | 0x40, uint8_t{0xCF}, 3}, Case{kValid, uint8_t{0x30}, 3}}) {
     SCOPED_TRACE(int{c.attributes});
-    NvarSpec spec = Variable(u"V", c.attributes, {1, 2, 3, 4});
-    spec.extendedFlags = c.extendedFlags;
-    const Bytes store = MakeNvramStore({MakeNvar(spec)}, {kVendor});
+    NvarLayout layout = Variable(u"V", c.attributes, {1, 2, 3, 4});
+    layout.extendedFlags = c.extendedFlags;
+    const Bytes store = MakeNvramStore({MakeNvar(layout)}, {kVendor});
     const auto v = NvramStore(store).Find(u"V", kVendor);
     ASSERT_TRUE(v);
     EXPECT_EQ(v->attributes, c.uefi);
@@ -83,12 +83,12 @@ TEST(FirmwareImageNvram, UefiAttributesFromTheFirstRecord) {
 
 TEST(FirmwareImageNvram, DataOnlyFollowUpsHoldTheCurrentData) {
   // "Setup" (UTF-16, slot 0) updated twice: each record links to the next one right behind it.
-  NvarSpec first = Variable(u"Setup", kValid | kRuntime, Bytes(10, 0x11));
-  NvarSpec second;
+  NvarLayout first = Variable(u"Setup", kValid | kRuntime, Bytes(10, 0x11));
+  NvarLayout second;
   second.dataOnly = true;
   second.attributes = kValid | kRuntime;
   second.data = Bytes(20, 0x22);
-  NvarSpec third = second;
+  NvarLayout third = second;
   third.data = Bytes(7, 0x33);
   first.next = static_cast<uint32_t>(MakeNvar(first).size());
   second.next = static_cast<uint32_t>(MakeNvar(second).size());
@@ -104,8 +104,8 @@ TEST(FirmwareImageNvram, DataOnlyFollowUpsHoldTheCurrentData) {
 TEST(FirmwareImageNvram, ExtendedHeaderChecksum) {
   for (const bool bad : {false, true}) {
     SCOPED_TRACE(bad);
-    NvarSpec head = Variable(u"Head", kValid | kAscii, {1});
-    NvarSpec checked = Variable(u"Checked", kValid | kAscii | kRuntime, {1, 2, 3, 4, 5});
+    NvarLayout head = Variable(u"Head", kValid | kAscii, {1});
+    NvarLayout checked = Variable(u"Checked", kValid | kAscii | kRuntime, {1, 2, 3, 4, 5});
     checked.extendedFlags = 0x01;
     checked.badChecksum = bad;
     const Bytes store = MakeNvramStore({MakeNvar(head), MakeNvar(checked)}, {kVendor});
@@ -123,9 +123,9 @@ TEST(FirmwareImageNvram, ExtendedHeaderChecksum) {
 }
 
 TEST(FirmwareImageNvram, InvalidAndDamagedRecordsAreSteppedOver) {
-  NvarSpec deleted = Variable(u"V", 0x00 | kAscii, {9});  // valid bit clear
-  NvarSpec live = Variable(u"V", kValid | kAscii, {1});
-  NvarSpec badLink = Variable(u"W", kValid | kAscii, {1});
+  NvarLayout deleted = Variable(u"V", 0x00 | kAscii, {9});  // valid bit clear
+  NvarLayout live = Variable(u"V", kValid | kAscii, {1});
+  NvarLayout badLink = Variable(u"W", kValid | kAscii, {1});
   badLink.next = 5;  // below the record size
   const Bytes store = MakeNvramStore({MakeNvar(live), MakeNvar(deleted), MakeNvar(badLink), MakeNvar(live)}, {kVendor});
   const NvramStore nvram(store);
@@ -141,8 +141,8 @@ TEST(FirmwareImageNvram, InvalidAndDamagedRecordsAreSteppedOver) {
 }
 
 TEST(FirmwareImageNvram, LinkToADamagedRecordMakesTheVariableMissing) {
-  NvarSpec first = Variable(u"Setup", kValid | kRuntime, Bytes(10, 0x11));
-  NvarSpec follow;
+  NvarLayout first = Variable(u"Setup", kValid | kRuntime, Bytes(10, 0x11));
+  NvarLayout follow;
   follow.dataOnly = true;
   follow.attributes = kValid | kRuntime;
   follow.data = Bytes(4, 0x22);
@@ -157,15 +157,15 @@ TEST(FirmwareImageNvram, LinkToADamagedRecordMakesTheVariableMissing) {
 
 // Image: an FFS2 volume holding the NVRAM store file, whose "StdDefaults" holds an inner store.
 Bytes ImageWithDefaults(uint8_t setupAttributes, uint8_t tseAttributes) {
-  NvarSpec setup = Variable(u"Setup", setupAttributes, Bytes(0x123, 0x5E));
+  NvarLayout setup = Variable(u"Setup", setupAttributes, Bytes(0x123, 0x5E));
   setup.slot = 0;
-  NvarSpec tse = Variable(u"AMITSESetup", tseAttributes, Bytes(0x45, 0x7E));
+  NvarLayout tse = Variable(u"AMITSESetup", tseAttributes, Bytes(0x45, 0x7E));
   tse.slot = 1;
   const Bytes inner = MakeNvramStore({MakeNvar(setup), MakeNvar(tse)}, {kSetupGuid, kAmiTseSetupGuid});
 
-  NvarSpec other = Variable(u"Other", kValid | kAscii, {1});
+  NvarLayout other = Variable(u"Other", kValid | kAscii, {1});
   other.guid = kVendor;
-  NvarSpec defaults = Variable(u"StdDefaults", kValid | kAscii | kRuntime, inner);
+  NvarLayout defaults = Variable(u"StdDefaults", kValid | kAscii | kRuntime, inner);
   defaults.guid = kStdDefaultsGuid;
   defaults.extendedFlags = 0x01;
   const Bytes outer = MakeNvramStore({MakeNvar(other), MakeNvar(defaults)}, {});
