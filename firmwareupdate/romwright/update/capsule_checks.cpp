@@ -1,8 +1,10 @@
 // What the BIOS reports about a capsule once all its chunks are in: on an interface without
 // typed uploads MF1302 (BIOS) or MF1305 (LPC EC); otherwise MF1307, the supported flag bits by
 // MF1309 and the image information of each firmware in the capsule by MF1308.
+#include <string_view>
 #include <vector>
 
+#include "base/format.h"
 #include "core/log.h"
 #include "misccommon/misc_common.h"
 #include "update/bios_answer.h"
@@ -36,6 +38,14 @@ constexpr uint16_t kEcRefusedBits = 0x0003;
 UpdaterStatus CSecureUpdater::RecordResult(CheckResultType type, std::span<const uint8_t> result) {
   return RecordCheckResult(type, result, checkResults_, log_) ? UpdaterStatus::Done
                                                               : UpdaterStatus::UnknownCheckResult;
+}
+
+UpdaterStatus CSecureUpdater::QueryImageInformation(uint16_t subFunction, uint16_t index, std::u16string_view component,
+                                                   std::vector<uint8_t>& reply) {
+  uint8_t status = 0;
+  const uint32_t result = channel_.MF1308(subFunction, index, status, reply);
+  log_.LogDetail(u"  MF1308 for %s: Err=0x%X", component, ErrValue(result, status));
+  return StatusFromBiosAnswer(result, status, capsuleType());
 }
 
 UpdaterStatus CSecureUpdater::CheckLegacyCapsule() {
@@ -159,11 +169,9 @@ UpdaterStatus CSecureUpdater::ReadImageInformation() {
       }
       return UpdaterStatus::Done;
     case CapsuleType::LpcEc:
-      return ReadImageEc(false);
     case CapsuleType::BaseEc:
-      return ReadImageEc(true);
     case CapsuleType::EspiEc:
-      return ReadImageEspiEc();
+      return ReadImageEc(capsuleType());
     case CapsuleType::UsbPd0:
       return ReadImageUsbPd(0);
     case CapsuleType::UsbPd1:
@@ -174,13 +182,9 @@ UpdaterStatus CSecureUpdater::ReadImageInformation() {
 }
 
 UpdaterStatus CSecureUpdater::ReadImageBios() {
-  uint8_t status = 0;
   std::vector<uint8_t> reply;
-  const uint32_t result = channel_.MF1308(kImageBios, 0, status, reply);
-  log_.LogDetail(u"  MF1308 for BIOS: Err=0x%X", ErrValue(result, status));
-  if (const UpdaterStatus mapped = StatusFromBiosAnswer(result, status, capsuleType());
-      mapped != UpdaterStatus::Done) {
-    return mapped;
+  if (const UpdaterStatus status = QueryImageInformation(kImageBios, 0, u"BIOS", reply); status != UpdaterStatus::Done) {
+    return status;
   }
   // [8] BIOS id, [32] version bytes, [36] M number, [40] build, [42] sVer, [48] result.
   identity_.imageBiosId = BytesAt<16>(reply, 8);
@@ -194,13 +198,9 @@ UpdaterStatus CSecureUpdater::ReadImageBios() {
 }
 
 UpdaterStatus CSecureUpdater::ReadImageMe() {
-  uint8_t status = 0;
   std::vector<uint8_t> reply;
-  const uint32_t result = channel_.MF1308(kImageMe, 0, status, reply);
-  log_.LogDetail(u"  MF1308 for ME: Err=0x%X", ErrValue(result, status));
-  if (const UpdaterStatus mapped = StatusFromBiosAnswer(result, status, capsuleType());
-      mapped != UpdaterStatus::Done) {
-    return mapped;
+  if (const UpdaterStatus status = QueryImageInformation(kImageMe, 0, u"ME", reply); status != UpdaterStatus::Done) {
+    return status;
   }
   // [8] four version words, [20] SKU, [24] result.
   identity_.imageMe = {U16At(reply, 8), U16At(reply, 10), U16At(reply, 12), U16At(reply, 14)};
@@ -211,13 +211,9 @@ UpdaterStatus CSecureUpdater::ReadImageMe() {
 }
 
 UpdaterStatus CSecureUpdater::ReadImageBattery(uint16_t index) {
-  uint8_t status = 0;
   std::vector<uint8_t> reply;
-  const uint32_t result = channel_.MF1308(kImageBattery, index, status, reply);
-  log_.LogDetail(u"  MF1308 for BATTERY(0x%x): Err=0x%X", index, ErrValue(result, status));
-  if (const UpdaterStatus mapped = StatusFromBiosAnswer(result, status, capsuleType());
-      mapped != UpdaterStatus::Done) {
-    return mapped;
+  if (const UpdaterStatus status = QueryImageInformation(kImageBattery, index, base::Format(u"BATTERY(0x%x)", index), reply); status != UpdaterStatus::Done) {
+    return status;
   }
   // [8] target index, [10] four version words, [22] result.
   const uint16_t target = U16At(reply, 8);
@@ -232,47 +228,27 @@ UpdaterStatus CSecureUpdater::ReadImageBattery(uint16_t index) {
   return RecordResult(CheckResultType::Battery, BytesAt<4>(reply, 22));
 }
 
-UpdaterStatus CSecureUpdater::ReadImageEc(bool baseEc) {
-  uint8_t status = 0;
+UpdaterStatus CSecureUpdater::ReadImageEc(CapsuleType type) {
+  const bool espi = type == CapsuleType::EspiEc;
+  const uint16_t subFunction = espi ? kImageEspiEc : type == CapsuleType::BaseEc ? kImageBaseEc : kImageLpcEc;
+  const std::u16string_view component = espi ? u"ESPI EC" : type == CapsuleType::BaseEc ? u"Base EC" : u"LPC EC";
   std::vector<uint8_t> reply;
-  const uint32_t result = channel_.MF1308(baseEc ? kImageBaseEc : kImageLpcEc, 0, status, reply);
-  log_.LogDetail(u"  MF1308 for %s EC: Err=0x%X", baseEc ? u"Base" : u"LPC", ErrValue(result, status));
-  if (const UpdaterStatus mapped = StatusFromBiosAnswer(result, status, capsuleType());
-      mapped != UpdaterStatus::Done) {
-    return mapped;
+  if (const UpdaterStatus status = QueryImageInformation(subFunction, 0, component, reply);
+      status != UpdaterStatus::Done) {
+    return status;
   }
   // [8] EC id, [9] version bytes, [13] M number, [16] result.
   imageEcId_ = U8At(reply, 8);
   imageEc_ = EcVersionAt(reply, 9, 13);
-  log_.LogDetail(u" Image EC ver=%s, bEcId=0x%02X", FormatEcVersion(imageEc_), imageEcId_);
+  log_.LogDetail(u" Image %s ver=%s, bEcId=0x%02X", espi ? u"ESPI EC" : u"EC", FormatEcVersion(imageEc_), imageEcId_);
   log_.LogDetail(u" CheckResult=0x%X", U32At(reply, 16));
-  return RecordResult(CheckResultType::Ec, BytesAt<4>(reply, 16));
-}
-
-UpdaterStatus CSecureUpdater::ReadImageEspiEc() {
-  uint8_t status = 0;
-  std::vector<uint8_t> reply;
-  const uint32_t result = channel_.MF1308(kImageEspiEc, 0, status, reply);
-  log_.LogDetail(u"  MF1308 for ESPI EC: Err=0x%X", ErrValue(result, status));
-  if (const UpdaterStatus mapped = StatusFromBiosAnswer(result, status, capsuleType());
-      mapped != UpdaterStatus::Done) {
-    return mapped;
-  }
-  imageEcId_ = U8At(reply, 8);
-  imageEc_ = EcVersionAt(reply, 9, 13);
-  log_.LogDetail(u" Image ESPI EC ver=%s, bEcId=0x%02X", FormatEcVersion(imageEc_), imageEcId_);
-  log_.LogDetail(u" CheckResult=0x%X", U32At(reply, 16));
-  return RecordResult(CheckResultType::EspiEc, BytesAt<4>(reply, 16));
+  return RecordResult(espi ? CheckResultType::EspiEc : CheckResultType::Ec, BytesAt<4>(reply, 16));
 }
 
 UpdaterStatus CSecureUpdater::ReadImageUsbPd(uint16_t index) {
-  uint8_t status = 0;
   std::vector<uint8_t> reply;
-  const uint32_t result = channel_.MF1308(kImageUsbPd, index, status, reply);
-  log_.LogDetail(u"  MF1308 for USBPD#%d: Err=0x%X", index, ErrValue(result, status));
-  if (const UpdaterStatus mapped = StatusFromBiosAnswer(result, status, capsuleType());
-      mapped != UpdaterStatus::Done) {
-    return mapped;
+  if (const UpdaterStatus status = QueryImageInformation(kImageUsbPd, index, base::Format(u"USBPD#%d", index), reply); status != UpdaterStatus::Done) {
+    return status;
   }
   // [8] USB-PD value, [72] result.
   const uint64_t value = U64At(reply, 8);

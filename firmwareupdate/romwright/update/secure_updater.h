@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "identity/firmware_identity.h"
@@ -99,11 +100,13 @@ class CSecureUpdater : public CSecureUpdateSettings {
   UpdaterStatus QuerySupportedMasks();
   bool QuerySupportedMask(uint32_t category);
   UpdaterStatus ReadImageInformation();
+  // MF1308 for one firmware of the capsule, logged by `component`; Done when the BIOS answered 0.
+  UpdaterStatus QueryImageInformation(uint16_t subFunction, uint16_t index, std::u16string_view component,
+                                      std::vector<uint8_t>& reply);
   UpdaterStatus ReadImageBios();
   UpdaterStatus ReadImageMe();
   UpdaterStatus ReadImageBattery(uint16_t index);
-  UpdaterStatus ReadImageEc(bool baseEc);
-  UpdaterStatus ReadImageEspiEc();
+  UpdaterStatus ReadImageEc(CapsuleType type);  // LPC, base or eSPI EC
   UpdaterStatus ReadImageUsbPd(uint16_t index);
   // Records the result bits of one MF1308 or MF1302 reply.
   UpdaterStatus RecordResult(CheckResultType type, std::span<const uint8_t> result);
