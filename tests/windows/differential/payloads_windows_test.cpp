@@ -1,5 +1,6 @@
-// Payload 3000 of the built Romwright.exe, loaded as a data file and expanded by the system's own
-// RtlDecompressBuffer: the bytes the program writes as its settings file at every start.
+// Payloads 3000 and 3003 of the built Romwright.exe, loaded as a data file and expanded by the
+// system's own RtlDecompressBuffer: the bytes the program writes as its settings file at every
+// start, and the embedded firmware image.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 #include "codec/crc32_bzip2.h"
 #include "core/log.h"
 #include "core/payloads.h"
+#include "firmware/image/bios_image.h"
+#include "firmware/image/capsule_detection.h"
 #include "platform/platform.h"
 
 namespace {
@@ -30,7 +33,7 @@ std::u16string RomwrightPath(platform::System& system) {
 
 std::vector<uint8_t> Bytes(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
-class Payload3000Test : public ::testing::Test {
+class RomwrightPayloadTest : public ::testing::Test {
  protected:
   platform::Platform& platform = platform::ProcessPlatform();
   romwright::CLog log{*platform.files, *platform.system};
@@ -38,7 +41,7 @@ class Payload3000Test : public ::testing::Test {
   std::u16string program = RomwrightPath(*platform.system);
 };
 
-TEST_F(Payload3000Test, RecordHeaderMatchesTheBuiltInSettingsFile) {
+TEST_F(RomwrightPayloadTest, RecordHeaderMatchesTheBuiltInSettingsFile) {
   std::unique_ptr<platform::ResourceModule> module;
   ASSERT_EQ(platform.resources->OpenModule(program, module), platform::kErrorSuccess);
   std::span<const uint8_t> record;
@@ -53,7 +56,7 @@ TEST_F(Payload3000Test, RecordHeaderMatchesTheBuiltInSettingsFile) {
   EXPECT_EQ(crc, codec::ComputeCrc32Bzip2(Bytes(kBuiltInSettings)));
 }
 
-TEST_F(Payload3000Test, ExpandsThroughRtlDecompressBufferToTheBuiltInSettingsFile) {
+TEST_F(RomwrightPayloadTest, ExpandsThroughRtlDecompressBufferToTheBuiltInSettingsFile) {
   ASSERT_TRUE(platform.decompressor->Available());
   uint32_t length = 0;
   ASSERT_EQ(payloads.LoadPayload(program, {}, length, romwright::kPayloadSettingsFile, true), 0u);
@@ -64,11 +67,29 @@ TEST_F(Payload3000Test, ExpandsThroughRtlDecompressBufferToTheBuiltInSettingsFil
   EXPECT_EQ(std::string(data.begin(), data.end()), kBuiltInSettings);
 }
 
-TEST_F(Payload3000Test, LargerBufferFailsAsTheExpandedSizeDiffers) {
+TEST_F(RomwrightPayloadTest, LargerBufferFailsAsTheExpandedSizeDiffers) {
   std::vector<uint8_t> data(kBuiltInSettings.size() + 1);
   uint32_t length = static_cast<uint32_t>(data.size());
   EXPECT_EQ(payloads.LoadPayload(program, data, length, romwright::kPayloadSettingsFile, true),
             platform::kErrorInvalidData);
+}
+
+// The 21 MiB image: the real decompressor gives the image whose misc table names the successor of
+// the default machine's BIOS.
+TEST_F(RomwrightPayloadTest, FirmwareImageExpandsToTheSuccessorBios) {
+  uint32_t length = 0;
+  ASSERT_EQ(payloads.LoadPayload(program, {}, length, romwright::kPayloadFirmwareImage, true), 0u);
+  ASSERT_EQ(length, 0x01500000u);
+  std::vector<uint8_t> image(length);
+  ASSERT_EQ(payloads.LoadPayload(program, image, length, romwright::kPayloadFirmwareImage, true), 0u);
+
+  uint32_t batteryMask = 0;
+  EXPECT_EQ(firmware::DetectCapsuleType(image, batteryMask, nullptr), firmware::CapsuleType::Bios);
+  const firmware::ParsedBiosImage parsed = firmware::ParseBiosImage(image, nullptr);
+  ASSERT_TRUE(parsed.miscHeader.has_value());
+  const auto& header = *parsed.miscHeader;
+  EXPECT_EQ(std::string(header.begin() + 4, header.begin() + 12), "KVLU14A1");
+  EXPECT_EQ(std::vector<uint8_t>(header.begin() + 27, header.begin() + 32), (std::vector<uint8_t>{1, 0, 0x11, 0, 0}));
 }
 
 }  // namespace
