@@ -1,6 +1,7 @@
 #include "capsule_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 
 #include "base/byte_reader.h"
@@ -8,12 +9,15 @@
 namespace simulator::bios::testing {
 namespace {
 
+// Writes what fits: some images are cut short on purpose.
 void Put(Bytes& bytes, size_t offset, std::span<const uint8_t> data) {
-  std::copy(data.begin(), data.end(), bytes.begin() + static_cast<ptrdiff_t>(offset));
+  if (offset >= bytes.size()) return;
+  const size_t fitting = std::min(data.size(), bytes.size() - offset);
+  std::copy_n(data.begin(), fitting, bytes.begin() + static_cast<ptrdiff_t>(offset));
 }
 
 void PutText(Bytes& bytes, size_t offset, const std::string& text) {
-  std::copy(text.begin(), text.end(), bytes.begin() + static_cast<ptrdiff_t>(offset));
+  Put(bytes, offset, Bytes(text.begin(), text.end()));
 }
 
 void PutLe(Bytes& bytes, size_t offset, uint64_t value, size_t width) {
@@ -134,7 +138,7 @@ Bytes WrapBiosGuard(const Bytes& rom, size_t pieces, bool spsb) {
 Bytes AmiEcImage(size_t size, uint8_t id, const VersionBytes& version, size_t markerOffset, bool baseEcMark) {
   Bytes image(size, 0xFF);
   PutText(image, markerOffset, "$AMIEC");
-  image[markerOffset + 6] = id;
+  Put(image, markerOffset + 6, std::array<uint8_t, 1>{id});
   Put(image, markerOffset + 7, version);
   if (size > 4092) image[4092] = static_cast<uint8_t>(baseEcMark ? 0x02 : 0x00);
   return image;
