@@ -8,6 +8,7 @@
 #include "unpacker/app/volume_copy.h"
 #include "unpacker/machine_check/machine_check.h"
 #include "unpacker/package/package_reader.h"
+#include "unpacker/package/volume_name.h"
 
 namespace unpacker {
 namespace {
@@ -103,7 +104,7 @@ bool CUnpackerRun::ReadTextArea() {
   LineBuffer volume1Name{}, destination{}, title{};
   if (file.SeekTo(packageOffset_ + kPackageHeaderSize) != platform::kErrorSuccess || !ReadLine(file, volume1Name) ||
       !ReadLine(file, destination) || !ReadLine(file, title) ||
-      !ReadPatternList(file, PatternList::kModel, state_.modelPatterns)) {
+      !IsVolume1Name(LineText(volume1Name)) || !ReadPatternList(file, PatternList::kModel, state_.modelPatterns)) {
     ShowPackageError(kPackageDamaged);
     return false;
   }
