@@ -38,6 +38,9 @@ constexpr size_t kCommandLineUnits = 780;
 
 constexpr uint32_t kChunkBytes = 1000;
 
+// The destination stands in double quotes on extrac32's command line; one inside would split it.
+bool HoldsNoQuote(std::u16string_view folder) { return folder.find(u'"') == std::u16string_view::npos; }
+
 std::u16string CutTo(std::u16string text, size_t bufferUnits) {
   if (text.size() >= bufferUnits) text.resize(bufferUnits - 1);
   return text;
@@ -104,7 +107,8 @@ bool CUnpackerRun::ReadTextArea() {
   LineBuffer volume1Name{}, destination{}, title{};
   if (file.SeekTo(packageOffset_ + kPackageHeaderSize) != platform::kErrorSuccess || !ReadLine(file, volume1Name) ||
       !ReadLine(file, destination) || !ReadLine(file, title) ||
-      !IsVolume1Name(LineText(volume1Name)) || !ReadPatternList(file, PatternList::kModel, state_.modelPatterns)) {
+      !IsVolume1Name(LineText(volume1Name)) || !HoldsNoQuote(LineText(destination)) ||
+      !ReadPatternList(file, PatternList::kModel, state_.modelPatterns)) {
     ShowPackageError(kPackageDamaged);
     return false;
   }

@@ -48,6 +48,7 @@ TEST(UnpackerOptionsTest, FolderOverrideExtendsTheDefaultsLastFolder) {
       {R"(-f:"D:")", u"D:\\fwpkg"},
       {R"(-batch -f:"D:\fw" -silent)", u"D:\\fw\\fwpkg"},
       {R"(-f:"D:\fw)", u"C:\\fwpkg"},
+      {R"(-f:"D:\fw"x")", u"D:\\fw\\fwpkg"},  // a value never holds a double quote
       {R"(-f:D:\fw)", u"C:\\fwpkg"},
       {R"(-f:"")", u"C:\\fwpkg"},
       {"-f:\"" + std::string(259, 'a') + "\"", std::u16string(259, u'a')},

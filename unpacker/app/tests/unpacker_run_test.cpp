@@ -157,6 +157,8 @@ std::vector<RunCase> RunCases() {
        {Message(4, kMbIconWarning)}, 0, {}},
       {"volume-1 name not ending in 1.cab", package([](PackageSpec& s) { s.volume1Name = u"fw.cab"; }), "-silent",
        0, {Message(4, kMbIconWarning)}, 0, {}},
+      {"double quote in the destination", package([](PackageSpec& s) { s.destination = u"C:\\fw\"pkg"; }),
+       "-silent", 0, {Message(4, kMbIconWarning)}, 0, {}},
       {"title line too long", package([](PackageSpec& s) { s.title = std::u16string(260, u't'); }), "-silent", 0,
        {Message(4, kMbIconWarning)}, 0, {}},
       {"device pattern list without its closer",

@@ -10,7 +10,8 @@ namespace unpacker {
 namespace {
 
 constexpr int kDialogFailed = -1;  // DialogBoxParamW's failure result
-constexpr std::u16string_view kForbiddenCharacters = u"|><?*/";
+// The double quote would split extrac32's command line, where the destination stands in quotes.
+constexpr std::u16string_view kForbiddenCharacters = u"|><?*/\"";
 
 bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
 

@@ -42,6 +42,7 @@ TEST(IsValidDestinationTest, NeedsADriveRootAndNoForbiddenCharacter) {
       {u"D:\\fw?", false},
       {u"D:\\fw*", false},
       {u"D:\\a/b", false},
+      {u"D:\\fw\"x", false},  // would split extrac32's command line
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsValidDestination(c.entry), c.valid) << base::ToUtf8(c.entry);

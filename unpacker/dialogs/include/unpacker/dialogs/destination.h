@@ -19,7 +19,7 @@ inline constexpr uint32_t kAlreadyExistsMessage = 15;
 
 // An entry is usable when it begins with a drive root ("D:\"), which leaves out bare names
 // ("fwpkg"), drive-relative entries ("D:fw"), rooted entries without a drive ("\fw") and
-// network paths ("\\server\share"), and holds none of the characters |><?*/.
+// network paths ("\\server\share"), and holds none of the characters |><?*/".
 bool IsValidDestination(std::u16string_view entry);
 
 // Shows the destination dialog with `folder` as preset until the entry is accepted (true, with
