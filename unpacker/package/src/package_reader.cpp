@@ -115,6 +115,8 @@ bool ReadBlock(platform::File& file, std::u16string& text) {
       text.erase(text.size() - kBlockEnd.size());
       return true;
     }
+    // Full with the largest value and its closing line, yet not closed.
+    if (text.size() == kMaxBlockUnits + kBlockEnd.size()) return false;
   }
 }
 

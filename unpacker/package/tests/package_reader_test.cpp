@@ -160,6 +160,17 @@ TEST(ReadBlockTest, ClosesOnlyOnLineFeedHashesLineFeed) {
   }
 }
 
+TEST(ReadBlockTest, ValueIsCappedSoABlockWithoutItsCloserCannotTakeTheRestOfTheFile) {
+  const std::u16string largest(kMaxBlockUnits, u'h');
+  FileOver atCap(Utf16(largest + u"\n###\n"));
+  std::u16string text;
+  ASSERT_TRUE(ReadBlock(atCap.file(), text));
+  EXPECT_EQ(text.size(), kMaxBlockUnits);
+
+  FileOver overCap(Utf16(largest + u"h\n###\n"));
+  EXPECT_FALSE(ReadBlock(overCap.file(), text));
+}
+
 TEST(ReadBlockTest, StopsRightAfterTheClosingLine) {
   FileOver file(Utf16(u"A\n###\nB\n###\n"));
   std::u16string text;

@@ -51,7 +51,13 @@ bool ReadLine(platform::File& file, LineBuffer& buffer);
 // The line in `buffer`, up to its first zero.
 std::u16string_view LineText(const LineBuffer& buffer);
 
-// Reads the next block into `text`. Fails when the data ends before the closing line.
+// A block's value holds at most this many code units (4 MiB), far above any license text: a
+// block that has lost its closing line must not grow up to the rest of the file in the 32-bit
+// program.
+inline constexpr size_t kMaxBlockUnits = 2 * 1024 * 1024;
+
+// Reads the next block into `text`. Fails when the data ends before the closing line, or when
+// the value would pass kMaxBlockUnits.
 bool ReadBlock(platform::File& file, std::u16string& text);
 
 // The list closers: the model pattern list ends at a line that begins with "#", the device
