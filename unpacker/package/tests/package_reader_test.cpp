@@ -222,6 +222,7 @@ struct PackageContents {
   std::vector<std::u16string> model, device;
   std::u16string licenses[3];
   std::vector<std::vector<uint8_t>> volumes;
+  size_t itemsRead = 0;  // lines, lists, blocks, size lines and volumes read whole
 };
 
 bool ReadWholePackage(platform::File& file, PackageContents& out) {
@@ -232,22 +233,26 @@ bool ReadWholePackage(platform::File& file, PackageContents& out) {
   for (std::u16string* item : {&out.volume1, &out.destination, &out.title}) {
     if (!ReadLine(file, line)) return false;
     *item = LineText(line);
+    ++out.itemsRead;
   }
-  if (!ReadPatternList(file, PatternList::kModel, out.model) ||
-      !ReadPatternList(file, PatternList::kDevice, out.device)) {
-    return false;
+  for (auto [list, lines] : {std::pair{PatternList::kModel, &out.model}, std::pair{PatternList::kDevice, &out.device}}) {
+    if (!ReadPatternList(file, list, *lines)) return false;
+    ++out.itemsRead;
   }
   for (std::u16string& license : out.licenses) {
     if (!ReadBlock(file, license)) return false;
+    ++out.itemsRead;
   }
   for (int32_t k = 0; k < header.volumeCount; ++k) {
     if (!ReadLine(file, line)) return false;
     const std::optional<uint32_t> size = ParseVolumeSize(LineText(line));
     if (!size) return false;
+    ++out.itemsRead;
     std::vector<uint8_t> volume(*size);
     uint32_t done = 0;
     if (file.Read(volume, done) != 0 || done != volume.size()) return false;
     out.volumes.push_back(volume);
+    ++out.itemsRead;
   }
   return true;
 }
@@ -268,25 +273,40 @@ TEST(PackageReadTest, ReadsTheWholeTextAreaAndVolume) {
   EXPECT_EQ(contents.volumes[0], kVolume);
 }
 
-// Cutting the file anywhere inside the text area or volume loses the package or fails a read;
-// every read comes to an end.
+// The text area and volume cut anywhere and packed again: the package is still found, and the
+// item the cut falls into runs on through the trailing magic to the end of the file. That item's
+// read fails and every item before it is read whole, except a volume cut by no more than the
+// magic's 16 bytes, whose read takes the magic in. No read goes on past the end.
 TEST(PackageReadTest, FileEndingAnywhereIsDamagedNeverEndless) {
-  const std::vector<uint8_t> whole = Package(TypicalText(kVolume));
-  for (size_t cut = 0; cut < whole.size(); ++cut) {
+  std::vector<uint8_t> volume = {'M', 'S', 'C', 'F'};
+  volume.resize(40, 0x5A);
+  std::vector<std::vector<uint8_t>> items;
+  for (std::u16string_view item : {u"Romwright_1.cab\n", u"C:\\fwpkg\n", u"Firmware Update\n", u"SKU1\n#\n",
+                                   u"PCI\\VEN_8086\n##\n", u"<p>en</p>\n###\n", u"<p>ja</p>\n###\n",
+                                   u"<p>fr</p>\n###\n", u"40\n"}) {
+    items.push_back(Utf16(item));
+  }
+  items.push_back(volume);
+  std::vector<uint8_t> text;
+  std::vector<size_t> itemEnds;
+  for (const std::vector<uint8_t>& item : items) {
+    text.insert(text.end(), item.begin(), item.end());
+    itemEnds.push_back(text.size());
+  }
+
+  for (size_t cut = 0; cut < text.size(); ++cut) {
     SCOPED_TRACE(cut);
-    std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
-    FileOver file(bytes);
+    FileOver file(Package(std::vector<uint8_t>(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(cut))));
+    PackageHeader header;
+    uint64_t offset = 0;
+    ASSERT_TRUE(FindPackage(file.file(), header, offset));
+    size_t whole = static_cast<size_t>(std::count_if(itemEnds.begin(), itemEnds.end(), [cut](size_t end) {
+      return end <= cut;
+    }));
+    if (whole == items.size() - 1 && text.size() - cut <= kPackageMagicSize) whole = items.size();
     PackageContents contents;
-    EXPECT_FALSE(ReadWholePackage(file.file(), contents));
-    // Read the cut text area directly, as if the header had been found.
-    FileOver raw(bytes);
-    raw.file().SeekTo(std::min<size_t>(cut, kPackageHeaderSize));
-    LineBuffer line{};
-    std::u16string block;
-    int reads = 0;
-    while (ReadLine(raw.file(), line)) ++reads;
-    while (ReadBlock(raw.file(), block)) ++reads;
-    EXPECT_LE(reads, static_cast<int>(cut));
+    EXPECT_EQ(ReadWholePackage(file.file(), contents), whole == items.size());
+    EXPECT_EQ(contents.itemsRead, whole);
   }
 }
 
