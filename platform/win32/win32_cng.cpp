@@ -49,38 +49,56 @@ NTSTATUS OpenProvider(const wchar_t* algorithm, ProviderHandle& provider) {
   return BCryptOpenAlgorithmProvider(provider.out(), algorithm, MS_PRIMITIVE_PROVIDER, 0);
 }
 
-// A private copy for the calls that take a mutable pointer to input they only read; secrets
-// are wiped before the copy goes.
-class ByteCopy {
+// Bytes wiped before their memory goes, on every path: copies of inputs that CNG takes through
+// a mutable pointer, and outputs until they are handed to the caller.
+class SecretBytes {
  public:
-  explicit ByteCopy(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
-  ~ByteCopy() { SecureZeroMemory(bytes_.data(), bytes_.size()); }
-  ByteCopy(const ByteCopy&) = delete;
-  ByteCopy& operator=(const ByteCopy&) = delete;
+  SecretBytes() = default;
+  explicit SecretBytes(std::span<const uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+  ~SecretBytes() { Wipe(); }
+  SecretBytes(const SecretBytes&) = delete;
+  SecretBytes& operator=(const SecretBytes&) = delete;
+
+  // `size` zero bytes in place of what it held.
+  void Allocate(ULONG size) {
+    Wipe();
+    bytes_.assign(size, 0);
+  }
+  // Keeps the first `size` bytes (the count CNG wrote), wiping the rest.
+  void Keep(ULONG size) {
+    if (size >= bytes_.size()) return;
+    SecureZeroMemory(bytes_.data() + size, bytes_.size() - size);
+    bytes_.resize(size);
+  }
+  // Gives the bytes to `out`; what `out` held is wiped with this object.
+  void HandTo(std::vector<uint8_t>& out) { out.swap(bytes_); }
 
   PUCHAR data() { return bytes_.empty() ? nullptr : bytes_.data(); }
   ULONG size() const { return static_cast<ULONG>(bytes_.size()); }
 
  private:
+  void Wipe() {
+    if (!bytes_.empty()) SecureZeroMemory(bytes_.data(), bytes_.size());
+  }
+
   std::vector<uint8_t> bytes_;
 };
 
-NTSTATUS ExportBlob(BCRYPT_KEY_HANDLE key, const wchar_t* blobType, std::vector<uint8_t>& blob) {
+NTSTATUS ExportBlob(BCRYPT_KEY_HANDLE key, const wchar_t* blobType, SecretBytes& blob) {
   ULONG size = 0;
   NTSTATUS status = BCryptExportKey(key, nullptr, blobType, nullptr, 0, &size, 0);
   if (Failed(status)) return status;
-  std::vector<uint8_t> exported(size);
-  status = BCryptExportKey(key, nullptr, blobType, exported.data(), size, &size, 0);
+  blob.Allocate(size);
+  status = BCryptExportKey(key, nullptr, blobType, blob.data(), blob.size(), &size, 0);
   if (Failed(status)) return status;
-  exported.resize(size);
-  blob = std::move(exported);
+  blob.Keep(size);
   return status;
 }
 
 NTSTATUS ImportBlob(BCRYPT_ALG_HANDLE provider, const wchar_t* blobType, std::span<const uint8_t> blob,
                     KeyHandle& key) {
   if (!FitsUlong(blob.size())) return kStatusInvalidParameter;
-  ByteCopy copy(blob);
+  SecretBytes copy(blob);
   return BCryptImportKeyPair(provider, nullptr, blobType, key.out(), copy.data(), copy.size(), 0);
 }
 
@@ -92,11 +110,12 @@ NTSTATUS DeriveSha512(BCRYPT_SECRET_HANDLE agreed, std::vector<uint8_t>& secret)
   ULONG size = 0;
   NTSTATUS status = BCryptDeriveKey(agreed, BCRYPT_KDF_HASH, &parameters, nullptr, 0, &size, 0);
   if (Failed(status)) return status;
-  std::vector<uint8_t> derived(size);
-  status = BCryptDeriveKey(agreed, BCRYPT_KDF_HASH, &parameters, derived.data(), size, &size, 0);
+  SecretBytes derived;
+  derived.Allocate(size);
+  status = BCryptDeriveKey(agreed, BCRYPT_KDF_HASH, &parameters, derived.data(), derived.size(), &size, 0);
   if (Failed(status)) return status;
-  derived.resize(size);
-  secret = std::move(derived);
+  derived.Keep(size);
+  derived.HandTo(secret);
   return status;
 }
 
@@ -125,27 +144,28 @@ NTSTATUS AesTransform(CipherCall call, AesChaining chaining, std::span<const uin
   NTSTATUS status = OpenAes(chaining, provider);
   if (Failed(status)) return status;
   KeyHandle aesKey;
-  ByteCopy keyCopy(key);
+  SecretBytes keyCopy(key);
   status = BCryptGenerateSymmetricKey(provider.get(), aesKey.out(), nullptr, 0, keyCopy.data(), keyCopy.size(), 0);
   if (Failed(status)) return status;
 
   const ULONG flags = pkcs7Padding ? BCRYPT_BLOCK_PADDING : 0;
-  ByteCopy in(input);
+  SecretBytes in(input);
   ULONG size = 0;
   {
-    ByteCopy ivCopy(iv);
+    SecretBytes ivCopy(iv);
     status = call(aesKey.get(), in.data(), in.size(), nullptr, ivCopy.data(), ivCopy.size(), nullptr, 0, &size, flags);
   }
   if (Failed(status)) return status;
-  std::vector<uint8_t> result(size);
+  SecretBytes result;
+  result.Allocate(size);
   if (!sizeOnly) {
-    ByteCopy ivCopy(iv);
-    status = call(aesKey.get(), in.data(), in.size(), nullptr, ivCopy.data(), ivCopy.size(), result.data(), size,
-                  &size, flags);
+    SecretBytes ivCopy(iv);
+    status = call(aesKey.get(), in.data(), in.size(), nullptr, ivCopy.data(), ivCopy.size(), result.data(),
+                  result.size(), &size, flags);
     if (Failed(status)) return status;
-    result.resize(size);
+    result.Keep(size);
   }
-  output = std::move(result);
+  result.HandTo(output);
   return status;
 }
 
@@ -169,13 +189,13 @@ NtStatus Win32Cng::GenerateEcdhP521KeyPair(std::vector<uint8_t>& publicBlob, std
   if (Failed(status)) return status;
   status = BCryptFinalizeKeyPair(key.get(), 0);
   if (Failed(status)) return status;
-  std::vector<uint8_t> exportedPublic, exportedPrivate;
+  SecretBytes exportedPublic, exportedPrivate;
   status = ExportBlob(key.get(), BCRYPT_ECCPUBLIC_BLOB, exportedPublic);
   if (Failed(status)) return status;
   status = ExportBlob(key.get(), BCRYPT_ECCPRIVATE_BLOB, exportedPrivate);
   if (Failed(status)) return status;
-  publicBlob = std::move(exportedPublic);
-  privateBlob = std::move(exportedPrivate);
+  exportedPublic.HandTo(publicBlob);
+  exportedPrivate.HandTo(privateBlob);
   return status;
 }
 

@@ -21,6 +21,12 @@ constexpr size_t kSha512Bytes = 64;
 
 using Block = std::array<uint8_t, kAesBlockBytes>;
 
+// Empties `bytes` after wiping them: clear() alone leaves them in the storage the vector keeps.
+void WipeAndClear(std::vector<uint8_t>& bytes) {
+  OPENSSL_cleanse(bytes.data(), bytes.size());
+  bytes.clear();
+}
+
 // CNG takes no IV as the zero block and refuses any length but the block length.
 bool CopyIv(std::span<const uint8_t> iv, Block& copy) {
   copy.fill(0);
@@ -48,7 +54,7 @@ bool Sha512(std::span<const uint8_t> data, std::vector<uint8_t>& digest) {
   if (EVP_Digest(data.data(), data.size(), digest.data(), &length, EVP_sha512(), nullptr) != 1 ||
       length != kSha512Bytes) {
     ERR_clear_error();
-    digest.clear();
+    WipeAndClear(digest);
     return false;
   }
   return true;
@@ -111,7 +117,7 @@ NtStatus HostCng::AesEncrypt(AesChaining /*chaining*/, std::span<const uint8_t> 
   const uint8_t pad = static_cast<uint8_t>(outputSize - input.size());
   std::fill(output.begin() + static_cast<std::ptrdiff_t>(input.size()), output.end(), pad);
   if (!AesCbcTransform(true, key, ivCopy, output, output)) {
-    output.clear();
+    WipeAndClear(output);
     return kStatusUnsuccessful;
   }
   return kStatusSuccess;
@@ -123,11 +129,14 @@ NtStatus HostCng::AesDecrypt(AesChaining /*chaining*/, std::span<const uint8_t> 
   if (!IsAesKeySize(key.size()) || !CopyIv(iv, ivCopy)) return kStatusInvalidParameter;
   if (input.size() % kAesBlockBytes != 0) return kStatusInvalidBufferSize;
   std::vector<uint8_t> plain(input.size());
-  if (!AesCbcTransform(false, key, ivCopy, input, plain)) return kStatusUnsuccessful;
+  if (!AesCbcTransform(false, key, ivCopy, input, plain)) {
+    WipeAndClear(plain);  // a failure can come after part of the text was deciphered
+    return kStatusUnsuccessful;
+  }
   if (pkcs7Padding) {
     const size_t pad = Pkcs7PadLength(plain);
     if (pad == 0) {
-      OPENSSL_cleanse(plain.data(), plain.size());
+      WipeAndClear(plain);
       return kStatusDataError;
     }
     plain.resize(plain.size() - pad);
