@@ -135,6 +135,7 @@ struct RunCase {
   std::vector<Box> boxes;
   size_t extractions;               // starts of extrac32
   std::vector<std::u16string> left;  // volume files in the temporary folder at the end
+  size_t folderWindows = 0;          // the destination opened in the shell
 };
 
 std::vector<RunCase> RunCases() {
@@ -146,6 +147,7 @@ std::vector<RunCase> RunCases() {
     };
   };
   return {
+      {"another instance runs", [](RunFixture& f) { f.mutexes.heldElsewhere = true; }, "-silent", 0, {}, 0, {}},
       {"program file cannot be opened", [](RunFixture& f) { f.system.programPath = u"C:\\Downloads\\gone.exe"; },
        "-silent", 0, {Message(2, kMbIconInformation)}, 0, {}},
       {"no package in the file", [](RunFixture& f) { f.files.SetFile(kProgramPath, std::string(0x80, 'M')); },
@@ -194,7 +196,7 @@ std::vector<RunCase> RunCases() {
          package([](PackageSpec& s) { s.volumes = {{"not a cabinet", u""}}; })(f);
          f.AcceptDialogs();
        },
-       "", 1, {}, 1, {}},
+       "", 1, {}, 1, {}, 1},
   };
 }
 
@@ -211,6 +213,7 @@ TEST(UnpackerRunTest, EveryEndShowsItsMessageLeavesItsVolumesAndReleasesTheMutex
       EXPECT_EQ(f.ui.boxes[i].type, c.boxes[i].type);
     }
     EXPECT_EQ(f.processes.started.size(), c.extractions);
+    EXPECT_EQ(f.processes.shellRequests.size(), c.folderWindows);
     for (const std::u16string volume : {kVolume1Path, kVolume2Path}) {
       const bool expected = std::find(c.left.begin(), c.left.end(), volume) != c.left.end();
       EXPECT_EQ(f.files.Exists(volume), expected) << base::ToUtf8(volume);
