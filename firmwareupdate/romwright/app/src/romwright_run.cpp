@@ -1,7 +1,7 @@
-#include "app/romwright_run.h"
+#include "romwright/app/romwright_run.h"
 
-#include "core/error_codes.h"
-#include "core/folders.h"
+#include "romwright/core/error_codes.h"
+#include "romwright/core/folders.h"
 
 namespace romwright {
 

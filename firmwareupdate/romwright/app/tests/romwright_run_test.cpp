@@ -1,4 +1,4 @@
-#include "app/romwright_run.h"
+#include "romwright/app/romwright_run.h"
 
 #include <gtest/gtest.h>
 

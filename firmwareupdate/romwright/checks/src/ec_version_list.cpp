@@ -1,10 +1,10 @@
-#include "checks/ec_version_list.h"
+#include "romwright/checks/ec_version_list.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "core/command_line_number.h"
+#include "romwright/core/command_line_number.h"
 
 namespace romwright {
 namespace {

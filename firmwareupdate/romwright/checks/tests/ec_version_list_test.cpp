@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
-#include "checks/ec_version_list.h"
 #include "core_test_support.h"
+#include "romwright/checks/ec_version_list.h"
 
 namespace romwright {
 namespace {

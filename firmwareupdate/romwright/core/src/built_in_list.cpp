@@ -1,6 +1,6 @@
-#include "core/built_in_list.h"
+#include "built_in_list.h"
 
-#include "checks/bios_version.h"
+#include "romwright/model/bios_version.h"
 
 namespace romwright {
 namespace {

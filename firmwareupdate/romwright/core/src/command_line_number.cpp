@@ -1,4 +1,4 @@
-#include "core/command_line_number.h"
+#include "romwright/core/command_line_number.h"
 
 #include <optional>
 

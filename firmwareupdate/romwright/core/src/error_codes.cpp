@@ -1,4 +1,4 @@
-#include "core/error_codes.h"
+#include "romwright/core/error_codes.h"
 
 namespace romwright {
 namespace {

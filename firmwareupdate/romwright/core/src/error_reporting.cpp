@@ -1,7 +1,7 @@
-#include "core/error_reporting.h"
+#include "romwright/core/error_reporting.h"
 
 #include "base/format.h"
-#include "core/error_codes.h"
+#include "romwright/core/error_codes.h"
 
 namespace romwright {
 

@@ -1,4 +1,4 @@
-#include "core/folders.h"
+#include "romwright/core/folders.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "core/policy_settings.h"
+#include "romwright/core/policy_settings.h"
 
 #include <vector>
 
 #include "base/format.h"
-#include "core/built_in_list.h"
-#include "core/command_line_number.h"
-#include "update/secure_update_settings.h"
+#include "built_in_list.h"
+#include "romwright/core/command_line_number.h"
+#include "romwright/model/secure_update_settings.h"
 
 namespace romwright {
 namespace {

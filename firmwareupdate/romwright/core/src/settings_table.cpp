@@ -1,4 +1,4 @@
-#include "core/settings_table.h"
+#include "romwright/core/settings_table.h"
 
 #include "base/text.h"
 

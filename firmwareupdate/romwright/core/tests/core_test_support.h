@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
 #include "fake_resources.h"
 #include "fake_system.h"
 #include "fake_user_interface.h"
 #include "memory_file_system.h"
 #include "platform/command_line.h"
 #include "platform/common/emulated_ini_profile.h"
+#include "romwright/core/log.h"
 
 namespace romwright::testing_support {
 

@@ -1,9 +1,9 @@
-#include "core/error_reporting.h"
+#include "romwright/core/error_reporting.h"
 
 #include <gtest/gtest.h>
 
-#include "core/error_codes.h"
 #include "core_test_support.h"
+#include "romwright/core/error_codes.h"
 
 namespace romwright {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/log.h"
+#include "romwright/core/log.h"
 
 #include <gtest/gtest.h>
 

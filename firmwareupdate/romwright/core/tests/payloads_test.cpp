@@ -1,4 +1,4 @@
-#include "core/payloads.h"
+#include "romwright/core/payloads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/policy_settings.h"
+#include "romwright/core/policy_settings.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "core_test_support.h"
-#include "update/secure_update_settings.h"
+#include "romwright/model/secure_update_settings.h"
 
 namespace romwright {
 namespace {

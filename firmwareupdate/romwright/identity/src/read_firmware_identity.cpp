@@ -1,4 +1,4 @@
-#include "identity/read_firmware_identity.h"
+#include "romwright/identity/read_firmware_identity.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/byte_reader.h"
-#include "identity/me_sku_table.h"
+#include "romwright/model/me_sku_table.h"
 
 namespace romwright {
 namespace {

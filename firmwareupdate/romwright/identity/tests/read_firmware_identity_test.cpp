@@ -8,9 +8,9 @@
 #include "base/text.h"
 #include "core_test_support.h"
 #include "fake_system.h"
-#include "identity/read_firmware_identity.h"
 #include "platform/host/host_cng.h"
 #include "platform/host/host_devices.h"
+#include "romwright/identity/read_firmware_identity.h"
 #include "simulator/driver/simulated_driver.h"
 
 namespace romwright {

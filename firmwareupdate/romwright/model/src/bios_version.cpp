@@ -1,4 +1,4 @@
-#include "checks/bios_version.h"
+#include "romwright/model/bios_version.h"
 
 #include <optional>
 

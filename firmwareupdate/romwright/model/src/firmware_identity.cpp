@@ -1,4 +1,4 @@
-#include "identity/firmware_identity.h"
+#include "romwright/model/firmware_identity.h"
 
 #include <span>
 

@@ -1,4 +1,4 @@
-#include "identity/me_sku_table.h"
+#include "romwright/model/me_sku_table.h"
 
 #include <array>
 

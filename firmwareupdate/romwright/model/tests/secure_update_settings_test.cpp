@@ -1,4 +1,4 @@
-#include "update/secure_update_settings.h"
+#include "romwright/model/secure_update_settings.h"
 
 #include <gtest/gtest.h>
 

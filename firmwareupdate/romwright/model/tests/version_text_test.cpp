@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
-#include "identity/firmware_identity.h"
+#include "romwright/model/firmware_identity.h"
 
 namespace romwright {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/bios_answer.h"
+#include "romwright/update/bios_answer.h"
 
 #include "misccommon/misc_error.h"
 

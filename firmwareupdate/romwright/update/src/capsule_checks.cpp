@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "base/format.h"
-#include "core/log.h"
 #include "misccommon/misc_common.h"
-#include "update/bios_answer.h"
-#include "update/reply_fields.h"
-#include "update/secure_updater.h"
+#include "reply_fields.h"
+#include "romwright/core/log.h"
+#include "romwright/update/bios_answer.h"
+#include "romwright/update/secure_updater.h"
 
 namespace romwright {
 

@@ -1,8 +1,8 @@
-#include "update/check_results.h"
+#include "romwright/update/check_results.h"
 
 #include <utility>
 
-#include "core/log.h"
+#include "romwright/core/log.h"
 
 namespace romwright {
 namespace {

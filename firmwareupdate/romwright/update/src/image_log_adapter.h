@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "core/log.h"
 #include "firmware/image/image_log.h"
+#include "romwright/core/log.h"
 
 namespace romwright {
 

@@ -8,7 +8,7 @@
 #include <span>
 
 #include "base/byte_reader.h"
-#include "identity/firmware_identity.h"
+#include "romwright/model/firmware_identity.h"
 
 namespace romwright::reply_fields {
 

@@ -1,17 +1,17 @@
 // Interface query with the reset probing, capsule detection, the checks before the upload and the
 // chunked upload itself. What follows the chunks is in capsule_checks.cpp, the update request in
 // update_request.cpp.
-#include "update/secure_updater.h"
+#include "romwright/update/secure_updater.h"
 
 #include <algorithm>
 
-#include "core/log.h"
 #include "firmware/image/bios_image.h"
 #include "firmware/image/capsule_detection.h"
 #include "firmware/image/misc_table.h"
+#include "image_log_adapter.h"
 #include "misccommon/misc_common.h"
-#include "update/bios_answer.h"
-#include "update/image_log_adapter.h"
+#include "romwright/core/log.h"
+#include "romwright/update/bios_answer.h"
 
 namespace romwright {
 

@@ -1,4 +1,4 @@
-#include "update/update_interface.h"
+#include "romwright/update/update_interface.h"
 
 #include "base/byte_reader.h"
 

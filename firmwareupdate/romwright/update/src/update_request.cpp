@@ -1,9 +1,9 @@
 // The update request: the flag words of the uploaded capsule's type go to the BIOS, which then
 // writes the firmware at the next shutdown or restart.
-#include "core/log.h"
 #include "misccommon/misc_common.h"
-#include "update/bios_answer.h"
-#include "update/secure_updater.h"
+#include "romwright/core/log.h"
+#include "romwright/update/bios_answer.h"
+#include "romwright/update/secure_updater.h"
 
 namespace romwright {
 namespace {

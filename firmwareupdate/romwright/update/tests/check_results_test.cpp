@@ -4,9 +4,9 @@
 
 #include "core_test_support.h"
 #include "misccommon/misc_error.h"
-#include "update/bios_answer.h"
-#include "update/check_results.h"
-#include "update/update_interface.h"
+#include "romwright/update/bios_answer.h"
+#include "romwright/update/check_results.h"
+#include "romwright/update/update_interface.h"
 
 namespace romwright {
 namespace {

@@ -13,9 +13,9 @@
 #include "misccommon/misc_common.h"
 #include "platform/host/host_cng.h"
 #include "platform/host/host_devices.h"
+#include "romwright/update/secure_updater.h"
 #include "simulator/driver/simulated_driver.h"
 #include "test_images.h"
-#include "update/secure_updater.h"
 
 namespace romwright::update_test {
 

@@ -11,14 +11,14 @@
 #include "base/text.h"
 #include "core_test_support.h"
 #include "fwimage/builder/image_builder.h"
-#include "identity/read_firmware_identity.h"
 #include "misccommon/misc_common.h"
 #include "platform/host/host_cng.h"
 #include "platform/host/host_devices.h"
+#include "romwright/identity/read_firmware_identity.h"
+#include "romwright/update/secure_updater.h"
 #include "scoped_folder.h"
 #include "simulator/bios/simulated_bios.h"
 #include "simulator/driver/simulated_driver.h"
-#include "update/secure_updater.h"
 
 namespace romwright::update_test {
 namespace {

@@ -5,12 +5,12 @@
 #include <cstdint>
 #include <string>
 
-#include "core/error_reporting.h"
-#include "core/log.h"
-#include "core/message_box.h"
-#include "core/payloads.h"
-#include "core/policy_settings.h"
 #include "platform/platform.h"
+#include "romwright/core/error_reporting.h"
+#include "romwright/core/log.h"
+#include "romwright/core/message_box.h"
+#include "romwright/core/payloads.h"
+#include "romwright/core/policy_settings.h"
 
 namespace romwright {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "checks/bios_version.h"
-#include "core/log.h"
-#include "identity/firmware_identity.h"
+#include "romwright/core/log.h"
+#include "romwright/model/bios_version.h"
+#include "romwright/model/firmware_identity.h"
 
 namespace romwright {
 

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "core/log.h"
-#include "core/message_box.h"
-#include "core/policy_settings.h"
 #include "platform/resources.h"
+#include "romwright/core/log.h"
+#include "romwright/core/message_box.h"
+#include "romwright/core/policy_settings.h"
 
 namespace romwright {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/format.h"
-#include "core/folders.h"
 #include "platform/files.h"
 #include "platform/system.h"
+#include "romwright/core/folders.h"
 
 namespace romwright {
 

@@ -7,11 +7,11 @@
 #include <span>
 #include <string>
 
-#include "core/log.h"
 #include "platform/decompressor.h"
 #include "platform/files.h"
 #include "platform/resources.h"
 #include "platform/system.h"
+#include "romwright/core/log.h"
 
 namespace romwright {
 

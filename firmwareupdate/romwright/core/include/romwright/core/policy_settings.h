@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
-#include "core/log.h"
-#include "core/settings_table.h"
 #include "platform/command_line.h"
 #include "platform/files.h"
 #include "platform/ini_profile.h"
 #include "platform/system.h"
+#include "romwright/core/log.h"
+#include "romwright/core/settings_table.h"
 
 namespace romwright {
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "core/log.h"
-#include "identity/firmware_identity.h"
 #include "misccommon/misc_common.h"
+#include "romwright/core/log.h"
+#include "romwright/model/firmware_identity.h"
 
 namespace romwright {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "update/secure_update_settings.h"
-#include "update/updater_status.h"
+#include "romwright/model/secure_update_settings.h"
+#include "romwright/update/updater_status.h"
 
 namespace romwright {
 

@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "identity/firmware_identity.h"
-#include "update/check_results.h"
-#include "update/secure_update_settings.h"
-#include "update/update_interface.h"
-#include "update/updater_status.h"
+#include "romwright/model/firmware_identity.h"
+#include "romwright/model/secure_update_settings.h"
+#include "romwright/update/check_results.h"
+#include "romwright/update/update_interface.h"
+#include "romwright/update/updater_status.h"
 
 namespace MiscCommon {
 class CMiscCommon;

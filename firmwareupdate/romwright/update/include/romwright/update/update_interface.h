@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "update/secure_update_settings.h"
+#include "romwright/model/secure_update_settings.h"
 
 namespace romwright {
 
