@@ -6,6 +6,10 @@
 
 int main(int argc, char** argv) {
   platform::SetProcessArguments(argc, argv);
-  romwright::CRomwrightRun run(platform::ProcessPlatform());
+  platform::Platform& platform = platform::ProcessPlatform();
+  const romwright::RomwrightPorts ports{*platform.files,       *platform.system,    *platform.ini,
+                                        *platform.commandLine, *platform.resources, *platform.decompressor,
+                                        *platform.ui};
+  romwright::CRomwrightRun run(ports);
   return static_cast<int>(run.Run());
 }

@@ -5,16 +5,16 @@
 
 namespace romwright {
 
-CRomwrightRun::CRomwrightRun(platform::Platform& platform, CLog::SleepFunction sleep)
-    : platform_(platform),
-      log_(*platform.files, *platform.system, std::move(sleep)),
-      settings_({*platform.ini, *platform.files, *platform.system, *platform.commandLine, log_}, false, false),
-      messageBox_(*platform.ui),
-      errors_(log_, settings_, *platform.resources, messageBox_),
-      payloads_({*platform.resources, *platform.decompressor, *platform.files, *platform.system, log_}) {}
+CRomwrightRun::CRomwrightRun(const RomwrightPorts& ports, CLog::SleepFunction sleep)
+    : ports_(ports),
+      log_(ports.files, ports.system, std::move(sleep)),
+      settings_({ports.ini, ports.files, ports.system, ports.commandLine, log_}, false, false),
+      messageBox_(ports.ui),
+      errors_(log_, settings_, ports.resources, messageBox_),
+      payloads_({ports.resources, ports.decompressor, ports.files, ports.system, log_}) {}
 
 uint32_t CRomwrightRun::Run() {
-  messageBox_.SetTitle(platform_.resources->LoadString(kStringProgramTitle));
+  messageBox_.SetTitle(ports_.resources.LoadString(kStringProgramTitle));
   // The log is not open yet: these lines wait in its queue.
   log_.LogInfo(u"Romwright started");
   log_.LogInfo(u"  Program Version: %s (%s)", kProgramVersion, kProgramBitness);
@@ -38,9 +38,9 @@ bool CRomwrightRun::WriteSettingsTo(const std::u16string& path) {
 
 std::u16string CRomwrightRun::FallbackSettingsPath() {
   std::u16string path;
-  if (platform_.system->CommonAppDataFolder(path) != platform::kErrorSuccess) return kSettingsFileName;
-  if (!AppendSharedFolder(*platform_.files, path, kCompanyFolder) ||
-      !AppendSharedFolder(*platform_.files, path, kProductFolder) ||
+  if (ports_.system.CommonAppDataFolder(path) != platform::kErrorSuccess) return kSettingsFileName;
+  if (!AppendSharedFolder(ports_.files, path, kCompanyFolder) ||
+      !AppendSharedFolder(ports_.files, path, kProductFolder) ||
       !AppendPathComponent(path, kSettingsFileName)) {
     return kSettingsFileName;
   }
@@ -49,7 +49,7 @@ std::u16string CRomwrightRun::FallbackSettingsPath() {
 
 bool CRomwrightRun::PlaceSettingsFile() {
   std::u16string path;
-  if (platform_.system->TempFolder(path) == platform::kErrorSuccess && AppendPathComponent(path, kSettingsFileName) &&
+  if (ports_.system.TempFolder(path) == platform::kErrorSuccess && AppendPathComponent(path, kSettingsFileName) &&
       WriteSettingsTo(path)) {
     return true;
   }
@@ -60,7 +60,7 @@ void CRomwrightRun::OpenLog() {
   const uint32_t level = settings_.GetInt(PolicyKey::LogLevel);
   const std::u16string logFile = settings_.GetString(PolicyKey::LogFile);
   if (!logFile.empty()) {
-    const std::u16string path = ResolveProgramRelativePath(*platform_.system, logFile);
+    const std::u16string path = ResolveProgramRelativePath(ports_.system, logFile);
     if (!log_.OpenAt(level, path)) log_.LogAt(CLog::kDetailLevel, u"Failed to initialize Logging: %s", path);
     return;
   }

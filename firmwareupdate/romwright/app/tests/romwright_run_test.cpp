@@ -28,17 +28,10 @@ class RomwrightRunTest : public ::testing::Test {
     f.resources.AddRcData(3000, SettingsRecord());
     f.resources.AddString(103, u"BIOS Update for Korvelant PC");
     f.resources.AddString(133, u"An unexpected error has occurred. ");
-    platform.files = &f.files;
-    platform.system = &f.system;
-    platform.ini = &f.ini;
-    platform.commandLine = &f.commandLine;
-    platform.resources = &f.resources;
-    platform.decompressor = &decompressor;
-    platform.ui = &f.ui;
   }
   uint32_t Run(const std::u16string& arguments) {
     f.system.commandLine = u"Romwright.exe " + arguments;
-    CRomwrightRun run(platform, [](uint32_t) {});
+    CRomwrightRun run(ports, [](uint32_t) {});
     const uint32_t exitCode = run.Run();
     settingsPath = run.settingsPath();
     settingsExisted = f.files.Exists(settingsPath);
@@ -47,7 +40,7 @@ class RomwrightRunTest : public ::testing::Test {
 
   testing_support::CoreFakes f;
   testing_support::CodecDecompressor decompressor;
-  platform::Platform platform;
+  RomwrightPorts ports{f.files, f.system, f.ini, f.commandLine, f.resources, decompressor, f.ui};
   std::u16string settingsPath;
   bool settingsExisted = false;
 };

@@ -1,11 +1,17 @@
-// The update program's run sequence over a set of platform ports. Holds the process-wide objects
+// The update program's run sequence over the ports it needs. Holds the process-wide objects
 // of the program (settings, log, error reporting) for the length of one run.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/command_line.h"
+#include "platform/decompressor.h"
+#include "platform/files.h"
+#include "platform/ini_profile.h"
+#include "platform/resources.h"
+#include "platform/system.h"
+#include "platform/user_interface.h"
 #include "romwright/core/error_reporting.h"
 #include "romwright/core/log.h"
 #include "romwright/core/message_box.h"
@@ -21,10 +27,20 @@ inline constexpr char16_t kProductFolder[] = u"Romwright";
 inline constexpr char16_t kSettingsFileName[] = u"Romwright.ini";
 inline constexpr char16_t kLogFileName[] = u"Romwright.log";
 
+// The ports the update program uses.
+struct RomwrightPorts {
+  platform::FileSystem& files;
+  platform::System& system;
+  platform::IniProfile& ini;
+  platform::CommandLineSplitter& commandLine;
+  platform::Resources& resources;
+  platform::Decompressor& decompressor;
+  platform::UserInterface& ui;
+};
+
 class CRomwrightRun {
  public:
-  // Every port of `platform` must be set.
-  explicit CRomwrightRun(platform::Platform& platform, CLog::SleepFunction sleep = {});
+  explicit CRomwrightRun(const RomwrightPorts& ports, CLog::SleepFunction sleep = {});
 
   // Runs the sequence and returns the process exit code.
   uint32_t Run();
@@ -42,7 +58,7 @@ class CRomwrightRun {
   void OpenLog();
   uint32_t ExitSteps();
 
-  platform::Platform& platform_;
+  RomwrightPorts ports_;
   CLog log_;
   CPolicySettings settings_;
   CMessageBox messageBox_;
