@@ -38,10 +38,20 @@ bool CRomwrightRun::WriteSettingsTo(const std::u16string& path) {
 
 std::u16string CRomwrightRun::FallbackSettingsPath() {
   std::u16string path;
-  if (ports_.system.CommonAppDataFolder(path) != platform::kErrorSuccess) return kSettingsFileName;
+  if (ports_.system.CommonAppDataFolder(path) != platform::kErrorSuccess) return CurrentFolderSettingsPath();
   if (!AppendSharedFolder(ports_.files, path, kCompanyFolder) ||
       !AppendSharedFolder(ports_.files, path, kProductFolder) ||
       !AppendPathComponent(path, kSettingsFileName)) {
+    return CurrentFolderSettingsPath();
+  }
+  return path;
+}
+
+// The INI calls take a bare file name as one in the Windows folder, while the file calls take it
+// in the current folder: only a full path makes both use the file that was written.
+std::u16string CRomwrightRun::CurrentFolderSettingsPath() {
+  std::u16string path;
+  if (ports_.system.CurrentFolder(path) != platform::kErrorSuccess || !AppendPathComponent(path, kSettingsFileName)) {
     return kSettingsFileName;
   }
   return path;

@@ -74,6 +74,18 @@ TEST_F(RomwrightRunTest, FallsBackToCommonAppDataWhenTempFails) {
   EXPECT_TRUE(settingsExisted);
 }
 
+TEST_F(RomwrightRunTest, LastResortIsTheCurrentFolderByItsFullPathForTheIniCallsToo) {
+  // No room for the names under common application data; the settings move the log, which shows
+  // that the INI calls read the very file that was written.
+  f.system.commonAppDataFolder = u"C:\\" + std::u16string(250, u'P');
+  f.files.FailNextOpens(kTempSettings, platform::kErrorAccessDenied, 1);
+  f.resources.AddRcData(3000, payloadpack::BuildPayloadRecord(Bytes("[Settings]\r\nLogFile=C:\\Logs\\run.log\r\n")));
+  EXPECT_EQ(Run(u""), 0u);
+  EXPECT_EQ(settingsPath, u"C:\\Users\\User\\Romwright.ini");
+  EXPECT_TRUE(settingsExisted);
+  EXPECT_EQ(LogTexts(ReadFileBytes(f.files, u"C:\\Logs\\run.log")).front(), u"Romwright started");
+}
+
 TEST_F(RomwrightRunTest, NoPlaceForTheSettingsIsError1000WithABox) {
   f.files.FailNextOpens(kTempSettings, platform::kErrorAccessDenied, 1);
   f.files.FailNextOpens(kFallbackSettings, platform::kErrorAccessDenied, 1);

@@ -51,10 +51,12 @@ class CRomwrightRun {
 
  private:
   // Writes the built-in settings into the temporary folder, or else under common application
-  // data (or, without that, into the current folder). False when neither write worked.
+  // data (or, without that, into the current folder, named by its full path). False when neither
+  // write worked.
   bool PlaceSettingsFile();
   bool WriteSettingsTo(const std::u16string& path);
   std::u16string FallbackSettingsPath();
+  std::u16string CurrentFolderSettingsPath();
   void OpenLog();
   uint32_t ExitSteps();
 
