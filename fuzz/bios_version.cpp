@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "checks/bios_version.h"
 #include "fuzz_text.h"
+#include "romwright/model/bios_version.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include "base/byte_reader.h"
 #include "codec/crc32_bzip2.h"
 #include "codec/lznt1.h"
-#include "core/log.h"
-#include "core/payloads.h"
 #include "fake_resources.h"
 #include "fake_system.h"
 #include "memory_file_system.h"
 #include "platform/decompressor.h"
+#include "romwright/core/log.h"
+#include "romwright/core/payloads.h"
 
 namespace {
 

@@ -13,15 +13,15 @@
 #include <vector>
 
 #include "base/text.h"
-#include "core/command_line_number.h"
-#include "core/log.h"
-#include "core/policy_settings.h"
-#include "core/settings_table.h"
 #include "fake_system.h"
 #include "memory_file_system.h"
 #include "platform/common/command_line_rules.h"
 #include "platform/common/emulated_ini_profile.h"
 #include "platform/common/rules_command_line_splitter.h"
+#include "romwright/core/command_line_number.h"
+#include "romwright/core/log.h"
+#include "romwright/core/policy_settings.h"
+#include "romwright/core/settings_table.h"
 
 namespace {
 

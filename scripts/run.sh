@@ -12,7 +12,7 @@ cmake --build --preset host -j "$(nproc)" --target romwright
 
 sandbox=${ROMWRIGHT_SANDBOX:-${TMPDIR:-/tmp}/romwright-machine-$(id -u)}
 status=0
-build/host/firmwareupdate/romwright/romwright "$@" || status=$?
+build/host/firmwareupdate/romwright/app/romwright "$@" || status=$?
 echo "romwright exit code: $status"
 
 log="$sandbox/C/ProgramData/Korvelant/Romwright/Romwright.log"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/log.h"
 #include "fake_system.h"
 #include "firmware/image/bios_image.h"
 #include "firmware/image/capsule_detection.h"
@@ -18,10 +17,11 @@
 #include "misccommon/misc_common.h"
 #include "platform/host/host_cng.h"
 #include "platform/host/host_devices.h"
+#include "romwright/core/log.h"
+#include "romwright/update/secure_updater.h"
 #include "simulator/bios/simulated_bios.h"
 #include "simulator/driver/simulated_driver.h"
 #include "simulator/machine/machine_profile.h"
-#include "update/secure_updater.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # Romwright's RT_RCDATA payloads, packed at build time (CRC-32/BZIP2 and size header, LZNT1).
-# Included from firmwareupdate/romwright/CMakeLists.txt; defines ROMWRIGHT_RCDATA, the <id> <file>
+# Included from firmwareupdate/romwright/app/CMakeLists.txt; defines ROMWRIGHT_RCDATA, the <id> <file>
 # list for romwright_add_resources().
 set(ROMWRIGHT_PAYLOAD_DIR ${CMAKE_BINARY_DIR}/payloads)
 set(ROMWRIGHT_DEFAULT_SETTINGS ${CMAKE_CURRENT_LIST_DIR}/default_settings.ini)

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "base/text.h"
-#include "core/log.h"
 #include "platform/platform.h"
+#include "romwright/core/log.h"
 
 namespace {
 

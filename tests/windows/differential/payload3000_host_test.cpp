@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "core/log.h"
-#include "core/payloads.h"
 #include "fake_resources.h"
 #include "fake_system.h"
 #include "memory_file_system.h"
 #include "platform/host/host_decompressor.h"
+#include "romwright/core/log.h"
+#include "romwright/core/payloads.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "base/byte_reader.h"
 #include "codec/crc32_bzip2.h"
-#include "core/log.h"
-#include "core/payloads.h"
 #include "firmware/image/bios_image.h"
 #include "firmware/image/capsule_detection.h"
 #include "platform/platform.h"
+#include "romwright/core/log.h"
+#include "romwright/core/payloads.h"
 
 namespace {
 
