@@ -103,7 +103,12 @@ std::optional<EngineVersionReply> ReadEngineVersionReply(std::span<const uint8_t
   return Checked(reader, reply);
 }
 
-std::optional<uint16_t> ReadMeSkuReply(std::span<const uint8_t> packet) { return ReadEcWordReply(packet); }
+std::optional<uint16_t> ReadMeSkuReply(std::span<const uint8_t> packet) {
+  auto reader = ReplyReader(packet, 12);
+  reader.Seek(kFirstReplyField);
+  const uint16_t sku = reader.U16();
+  return Checked(reader, sku);
+}
 
 std::optional<uint8_t> ReadAcStatusReply(std::span<const uint8_t> packet) { return ReadEcByteReply(packet); }
 
