@@ -14,7 +14,7 @@
 namespace platform::win32 {
 namespace {
 
-GUID ToGuid(const Guid& bytes) {
+GUID ToGuid(const base::Guid& bytes) {
   base::ByteReader reader(bytes);
   GUID guid{};
   guid.Data1 = reader.U32();
@@ -122,7 +122,7 @@ class Win32DeviceInterfaceSet final : public DeviceInterfaceSet {
 
 }  // namespace
 
-Win32Error Win32Devices::GetClassDevices(const Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) {
+Win32Error Win32Devices::GetClassDevices(const base::Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) {
   const GUID guid = ToGuid(interfaceClass);
   const HDEVINFO info = SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
   if (info == INVALID_HANDLE_VALUE) return GetLastError();

@@ -9,7 +9,7 @@ namespace platform::win32 {
 
 class Win32Devices final : public Devices {
  public:
-  Win32Error GetClassDevices(const Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) override;
+  Win32Error GetClassDevices(const base::Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) override;
   Win32Error OpenDevice(const std::u16string& devicePath, std::unique_ptr<Device>& device) override;
 };
 

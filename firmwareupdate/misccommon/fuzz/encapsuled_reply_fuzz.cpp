@@ -72,8 +72,8 @@ class Harness {
         break;
       }
       case 3: {
-        Bytes packet;
-        c.MF011F(status, packet);
+        BiosInformationReply reply;
+        c.MF011F(status, reply);
         break;
       }
       case 4: {
@@ -90,8 +90,8 @@ class Harness {
       }
       case 6: {
         Bytes data(operation / 12 + 1);
-        std::array<uint16_t, 4> words{};
-        c.MF0111(1, 2, data, status, words);
+        DeviceQueryReply reply;
+        c.MF0111(1, 2, data, status, reply);
         break;
       }
       case 7: {

@@ -19,7 +19,7 @@ constexpr std::u16string_view kRegQueryValueExFailed = u"MiscCommon::CMiscCommon
 constexpr std::u16string_view kCreateFileFailed = u"MiscCommon::CMiscCommon::OpenDriver: CreateFile failed.";
 
 struct InterfaceClass {
-  const platform::Guid* guid;
+  const base::Guid* guid;
   DriverKind kind;
 };
 constexpr InterfaceClass kInterfaceClasses[] = {{&kCapsuleDriverInterface, DriverKind::Capsule},

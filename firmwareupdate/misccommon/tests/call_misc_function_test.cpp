@@ -2,6 +2,7 @@
 
 #include "base/byte_reader.h"
 #include "channel_fixture.h"
+#include "misc_keystream.h"
 
 namespace misccommon_test {
 namespace {
@@ -21,6 +22,40 @@ struct ReferenceXorshift {
     return w;
   }
 };
+
+// Known answers of the kind-2 keystream, worked out apart from every C++ copy of it:
+//   M = 0xFFFFFFFF
+//   def words(s, n):
+//       x, y = (s * 0x6C078965 + 0x00269EC3) & M, (s * 0x629975F6 + 0x04BC2BF4) & M
+//       z, w = (s * 0x7FE23F8B + 0xF5A2D1DF) & M, (s * 0x2904A1D8 + 0xE151C543) & M
+//       out = []
+//       for _ in range(n):
+//           t = (x ^ (x << 11)) & M
+//           x, y, z = y, z, w
+//           w = (w ^ (w >> 19) ^ t ^ (t >> 8)) & M
+//           out.append(w)
+//       return out
+struct KeystreamAnswer {
+  uint32_t seed;
+  std::array<uint32_t, 4> words;
+};
+constexpr KeystreamAnswer kKeystreamAnswers[] = {
+    {0x00000000, {0xD5B58F2C, 0x30B3FDE5, 0xD37CFE05, 0xBC6842F4}},
+    {0x00000001, {0x17246111, 0xDDB4C8EE, 0x80E79C73, 0x39305DCB}},
+    {0x12345678, {0x40BFF383, 0x6C0D5EEB, 0xD19D0B18, 0x89ED1382}},
+    {0xFFFFFFFF, {0xD49464D9, 0x63AEB6F0, 0x128DDAE3, 0xC30AF5A2}},
+};
+
+TEST(MiscKeystreamTest, ProgramAndReferenceGiveTheKnownAnswers) {
+  for (const KeystreamAnswer& answer : kKeystreamAnswers) {
+    MiscKeystream program(answer.seed);
+    ReferenceXorshift reference(answer.seed);
+    for (const uint32_t word : answer.words) {
+      EXPECT_EQ(program.Next(), word) << std::hex << "seed 0x" << answer.seed;
+      EXPECT_EQ(reference.Step(), word) << std::hex << "seed 0x" << answer.seed;
+    }
+  }
+}
 
 Bytes MiscPacketBytes(uint16_t function, uint16_t requestLength, uint16_t replyLength, size_t size) {
   Bytes packet(size, 0);
@@ -168,14 +203,15 @@ TEST_F(ChannelTest, WrapperArgumentChecksStopBeforeAnyIo) {
   const Bytes noZero = {'a', 'b', 'c'};
   const Bytes withZero = {'a', 0};
   Bytes buffer(1);
-  uint16_t w10 = 0, w12 = 0, size = 0;
+  CharacterTableReply characterTable;
+  uint16_t size = 0;
   uint32_t attributes = 0;
   Bytes big(65535, 1);
   const size_t before = innerRequests.size();
   EXPECT_EQ(channel->MF030D(0, 0, noZero, status), MISC_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(channel->MF0307(0x8000, noZero, status), MISC_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(channel->MF0307(0x8000, std::span<const uint8_t>(), status), MISC_ERROR_INVALID_PARAMETER);
-  EXPECT_EQ(channel->MF0120(std::span<uint8_t>(), status, w10, w12), MISC_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(channel->MF0120(std::span<uint8_t>(), status, characterTable), MISC_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(channel->MF0305(0x8000, buffer, status), MISC_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(channel->MF1301(1, 0, std::span<const uint8_t>(big).first(65520), status), MISC_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(channel->MF011A(u"Setup", {}, std::span<uint8_t>(big).first(65536 - 42),

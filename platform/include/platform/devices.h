@@ -10,12 +10,10 @@
 #include <span>
 #include <string>
 
+#include "base/guid.h"
 #include "platform/win32_codes.h"
 
 namespace platform {
-
-// A GUID in its Windows memory layout (Data1..Data3 little-endian, Data4 as bytes).
-using Guid = std::array<uint8_t, 16>;
 
 // An opened device (CreateFileW on the interface path).
 class Device {
@@ -49,7 +47,7 @@ class DeviceInterfaceSet {
 class Devices {
  public:
   virtual ~Devices() = default;
-  virtual Win32Error GetClassDevices(const Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) = 0;
+  virtual Win32Error GetClassDevices(const base::Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) = 0;
   // CreateFileW(path, GENERIC_READ | GENERIC_WRITE, no sharing, OPEN_EXISTING).
   virtual Win32Error OpenDevice(const std::u16string& devicePath, std::unique_ptr<Device>& device) = 0;
 };

@@ -115,7 +115,7 @@ class Reader {
   std::string& error_;
 };
 
-bool ReadClassName(Reader& reader, const json& value, const std::string& where, platform::Guid& out) {
+bool ReadClassName(Reader& reader, const json& value, const std::string& where, base::Guid& out) {
   std::string name;
   if (!reader.Text(value, where, name)) return false;
   if (name == "kind1") {
@@ -321,7 +321,7 @@ void ReadFaults(Reader& reader, const json& object, const std::string& where, Dr
                                           }
                                           if (!found) reader.Fail(a, "unknown discovery step");
                                         } else if (n == "class") {
-                                          platform::Guid guid{};
+                                          base::Guid guid{};
                                           if (ReadClassName(reader, v, a, guid)) fault.interfaceClass = guid;
                                         } else {
                                           ReadRepetition(reader, n, v, a, fault);
@@ -372,7 +372,7 @@ bool ParseDriverConfig(const json& machine, DriverConfig& config, std::string& e
                          return;
                        }
                        for (const json& item : value) {
-                         platform::Guid guid{};
+                         base::Guid guid{};
                          if (!ReadClassName(reader, item, at, guid)) return;
                          (guid == kSessionDriverClass ? config.description.sessionClassPresent
                                                       : config.description.capsuleClassPresent) = true;

@@ -3,12 +3,12 @@
 
 namespace simulator::driver {
 
-bool DriverDescription::HasClass(const platform::Guid& interfaceClass) const {
+bool DriverDescription::HasClass(const base::Guid& interfaceClass) const {
   return (interfaceClass == kSessionDriverClass && sessionClassPresent) ||
          (interfaceClass == kCapsuleDriverClass && capsuleClassPresent);
 }
 
-std::u16string DriverDescription::InterfacePath(const platform::Guid& g) const {
+std::u16string DriverDescription::InterfacePath(const base::Guid& g) const {
   const auto word = [&](size_t at, size_t bytes) {
     unsigned value = 0;
     for (size_t i = 0; i < bytes; ++i) value |= static_cast<unsigned>(g[at + i]) << (8 * i);

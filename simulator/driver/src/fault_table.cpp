@@ -18,7 +18,7 @@ std::optional<MiscFault> FaultTable::NextMisc(uint16_t function) {
   return hit;
 }
 
-uint32_t FaultTable::NextDiscovery(DiscoveryStep step, const platform::Guid& interfaceClass) {
+uint32_t FaultTable::NextDiscovery(DiscoveryStep step, const base::Guid& interfaceClass) {
   uint32_t error = 0;
   for (auto& armed : discovery_) {
     const bool matches = armed.fault.step == step &&

@@ -18,7 +18,7 @@ class FaultTable {
   // The fault this call meets, if any. Every armed fault counts the calls it matches.
   std::optional<ControlFault> NextControl(uint32_t code);
   std::optional<MiscFault> NextMisc(uint16_t function);
-  uint32_t NextDiscovery(DiscoveryStep step, const platform::Guid& interfaceClass);
+  uint32_t NextDiscovery(DiscoveryStep step, const base::Guid& interfaceClass);
 
  private:
   template <typename Fault>

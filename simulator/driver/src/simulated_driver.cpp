@@ -108,7 +108,7 @@ uint32_t SimulatedDriver::OpenHandle() {
   return state_->nextHandle++;
 }
 
-uint32_t SimulatedDriver::DiscoveryFaultFor(DiscoveryStep step, const platform::Guid& interfaceClass) {
+uint32_t SimulatedDriver::DiscoveryFaultFor(DiscoveryStep step, const base::Guid& interfaceClass) {
   std::lock_guard lock(state_->mutex);
   return state_->faults.NextDiscovery(step, interfaceClass);
 }

@@ -6,7 +6,7 @@
 namespace simulator::relay {
 namespace {
 
-std::string GuidText(const platform::Guid& g) {
+std::string GuidText(const base::Guid& g) {
   const auto word = [&g](size_t at, size_t bytes) {
     unsigned value = 0;
     for (size_t i = 0; i < bytes; ++i) value |= static_cast<unsigned>(g[at + i]) << (8 * i);
@@ -21,7 +21,7 @@ std::string GuidText(const platform::Guid& g) {
 
 std::string DescribeDiscovery(const driver::DriverDescription& description) {
   std::string text;
-  for (const platform::Guid& interfaceClass : {driver::kCapsuleDriverClass, driver::kSessionDriverClass}) {
+  for (const base::Guid& interfaceClass : {driver::kCapsuleDriverClass, driver::kSessionDriverClass}) {
     if (description.HasClass(interfaceClass)) text += "interface " + GuidText(interfaceClass) + "\n";
   }
   if (description.driverVersion) text += "DriverVersion " + base::ToUtf8(*description.driverVersion) + "\n";

@@ -188,13 +188,12 @@ TEST_F(SessionDriver, MiscTableModelNumberAndRegistryRoundTrips) {
 TEST_F(SessionDriver, BiosAnswersTheUpdateInterfaceQuery) {
   ASSERT_EQ(channel->Open(), MISC_SUCCESS) << Message();
   uint8_t status = 0xEE;
-  std::vector<uint8_t> reply;
+  UpdateInterfaceReply reply;
   ASSERT_EQ(channel->MF1300(status, reply), MISC_SUCCESS) << Message();
   ASSERT_EQ(status, 0);
-  ASSERT_GE(reply.size(), 26u);
-  EXPECT_EQ(reply[8] | reply[9] << 8, 0);    // interface major
-  EXPECT_EQ(reply[10] | reply[11] << 8, 7);  // interface minor
-  EXPECT_EQ(reply[24] | reply[25] << 8, 0x4000);
+  EXPECT_EQ(reply.major, 0);
+  EXPECT_EQ(reply.minor, 7);
+  EXPECT_EQ(reply.upload, 0x4000);
 }
 
 // How Windows and Wine complete a buffered request: an error status returns no bytes even when

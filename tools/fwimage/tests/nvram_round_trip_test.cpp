@@ -13,8 +13,8 @@ namespace fwimage::testing {
 namespace {
 
 constexpr const char* kVendor = "3E1A9B52-6C0D-4F7A-8E25-D14B70C9A6F3";
-const firmware::Guid kVendorGuid =
-    firmware::MakeGuid(0x3E1A9B52, 0x6C0D, 0x4F7A, {0x8E, 0x25, 0xD1, 0x4B, 0x70, 0xC9, 0xA6, 0xF3});
+const base::Guid kVendorGuid =
+    base::MakeGuid(0x3E1A9B52, 0x6C0D, 0x4F7A, {0x8E, 0x25, 0xD1, 0x4B, 0x70, 0xC9, 0xA6, 0xF3});
 
 // A ROM holding one NVRAM store with these variables; returns the image.
 std::vector<uint8_t> ImageWithStore(const Json& variables, const Json& extra = Json::object()) {

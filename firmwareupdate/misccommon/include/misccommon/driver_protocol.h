@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
-#include "platform/devices.h"
+#include "base/guid.h"
 
 namespace MiscCommon {
 
 // {9B06DDF6-53D2-43A6-A88D-0DCE8416D39A}: the capsule driver (kind 2), tried first.
-inline constexpr platform::Guid kCapsuleDriverInterface = {0xF6, 0xDD, 0x06, 0x9B, 0xD2, 0x53, 0xA6, 0x43,
-                                                           0xA8, 0x8D, 0x0D, 0xCE, 0x84, 0x16, 0xD3, 0x9A};
+inline constexpr base::Guid kCapsuleDriverInterface =
+    base::MakeGuid(0x9B06DDF6, 0x53D2, 0x43A6, {0xA8, 0x8D, 0x0D, 0xCE, 0x84, 0x16, 0xD3, 0x9A});
 // {80DCC0C5-BD3E-4BC0-8A06-11EAE4AE7224}: the session driver (kind 1).
-inline constexpr platform::Guid kSessionDriverInterface = {0xC5, 0xC0, 0xDC, 0x80, 0x3E, 0xBD, 0xC0, 0x4B,
-                                                           0x8A, 0x06, 0x11, 0xEA, 0xE4, 0xAE, 0x72, 0x24};
+inline constexpr base::Guid kSessionDriverInterface =
+    base::MakeGuid(0x80DCC0C5, 0xBD3E, 0x4BC0, {0x8A, 0x06, 0x11, 0xEA, 0xE4, 0xAE, 0x72, 0x24});
 
 enum class DriverKind : uint32_t { None = 0, Session = 1, Capsule = 2 };
 

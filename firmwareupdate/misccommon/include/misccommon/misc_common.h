@@ -18,10 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "base/guid.h"
 #include "misccommon/crypto/blowfish.h"
 #include "misccommon/crypto/hdrand.h"
 #include "misccommon/driver_protocol.h"
 #include "misccommon/misc_error.h"
+#include "misccommon/packets/machine_packets.h"
+#include "misccommon/packets/password_packets.h"
+#include "misccommon/packets/storage_packets.h"
+#include "misccommon/packets/update_packets.h"
 #include "platform/cng.h"
 #include "platform/devices.h"
 #include "platform/system.h"
@@ -41,9 +46,6 @@ struct ChannelKey {
   std::vector<uint8_t> iv;
   void Wipe();
 };
-
-// A UEFI variable's vendor GUID in memory layout.
-using VariableGuid = std::array<uint8_t, 16>;
 
 class CMiscCommon {
  public:
@@ -82,43 +84,44 @@ class CMiscCommon {
   bool ReadRegistryDword(const std::u16string& path, const std::u16string& name, uint32_t& value);
   bool WriteRegistryDword(const std::u16string& path, const std::u16string& name, uint32_t value);
 
-  // Misc function wrappers. Each returns the call's result; on MISC_SUCCESS `status` is the BIOS
-  // status, and only when it is 0 are the reply outputs written. Replies with many fields come
-  // back as the whole reply packet (header included), read at the offsets the function defines.
-  uint32_t MF010C(uint32_t selector, uint8_t& status, uint32_t& value);
+  // Misc function wrappers, one per function; packets/ declares each one's request and reply
+  // layout. Each returns the call's result; on MISC_SUCCESS `status` is the BIOS status, and only
+  // when it is 0 are the reply outputs written.
+  uint32_t MF010C(uint32_t selector, uint8_t& status, uint32_t& value);  // value cut to its bit width
   uint32_t MF0111(uint16_t firstId, uint16_t secondId, std::span<uint8_t> data, uint8_t& status,
-                  std::array<uint16_t, 4>& words);
+                  DeviceQueryReply& reply);
   uint32_t MF0116(uint32_t tableIndex, std::span<uint8_t> data, uint8_t& status, uint32_t& returnedLength);
-  uint32_t MF011A(const std::u16string& name, const VariableGuid& guid, std::span<uint8_t> data, uint8_t& status,
+  uint32_t MF011A(const std::u16string& name, const base::Guid& guid, std::span<uint8_t> data, uint8_t& status,
                   uint32_t& attributes, uint16_t& dataSize);
-  uint32_t MF011B(const std::u16string& name, const VariableGuid& guid, uint32_t attributes,
+  uint32_t MF011B(const std::u16string& name, const base::Guid& guid, uint32_t attributes,
                   std::span<const uint8_t> data, uint8_t& status);
-  uint32_t MF011F(uint8_t& status, std::vector<uint8_t>& reply);
-  uint32_t MF0120(std::span<uint8_t> data, uint8_t& status, uint16_t& word10, uint16_t& word12);
-  uint32_t MF020F(uint8_t& status, std::array<uint8_t, 5>& version);
+  uint32_t MF011F(uint8_t& status, BiosInformationReply& reply);
+  uint32_t MF0120(std::span<uint8_t> data, uint8_t& status, CharacterTableReply& reply);
+  uint32_t MF020F(uint8_t& status, VersionBytes& version);
   uint32_t MF021B(uint8_t ecAddress, uint8_t& status, uint8_t& value);
   uint32_t MF021D(uint8_t ecAddress, uint8_t& status, uint16_t& value);
-  uint32_t MF021E(const std::array<uint8_t, 4>& request, uint8_t& status, std::array<uint8_t, 4>& reply);
-  uint32_t MF0248(uint16_t batteryIndex, uint8_t& status, std::array<uint16_t, 5>& words);
-  uint32_t MF02B0(uint8_t& status, std::array<uint16_t, 4>& words);
-  uint32_t MF02B3(uint8_t& status, std::array<uint16_t, 2>& words);
-  uint32_t MF02E1(uint8_t& status, std::array<uint16_t, 4>& words);
+  uint32_t MF021E(const EcCommandBytes& request, uint8_t& status, EcCommandBytes& reply);
+  uint32_t MF0248(uint16_t batteryIndex, uint8_t& status, BatteryReply& reply);
+  uint32_t MF02B0(uint8_t& status, EngineVersionReply& reply);
+  uint32_t MF02B3(uint8_t& status, uint16_t& sku);
+  uint32_t MF02E1(uint8_t& status, EngineVersionReply& reply);
   uint32_t MF02E3(uint8_t& status, uint8_t& acStatus);
-  uint32_t MF0304(uint8_t& status, std::vector<uint8_t>& reply);
+  uint32_t MF0304(uint8_t& status, PasswordInformationReply& reply);
   uint32_t MF0305(uint16_t selector, std::span<uint8_t> data, uint8_t& status);
   uint32_t MF0307(uint16_t selector, std::span<const uint8_t> text, uint8_t& status);
-  uint32_t MF0308(uint8_t& status, std::array<uint8_t, 16>& data);
-  uint32_t MF030B(uint8_t& status, std::vector<uint8_t>& reply);
+  uint32_t MF0308(uint8_t& status, ScanCodeSet& scanCodes);
+  uint32_t MF030B(uint8_t& status, PasswordStateReply& reply);
   uint32_t MF030D(uint16_t word10, uint16_t word12, std::span<const uint8_t> text, uint8_t& status);
   uint32_t MF030F(uint16_t word10, uint16_t word12, uint8_t& status);
-  uint32_t MF1300(uint8_t& status, std::vector<uint8_t>& reply);
+  uint32_t MF1300(uint8_t& status, UpdateInterfaceReply& reply);
   uint32_t MF1301(uint16_t flag, uint32_t offset, std::span<const uint8_t> chunk, uint8_t& status);
-  uint32_t MF1302(uint8_t& status, std::vector<uint8_t>& reply);
+  uint32_t MF1302(uint8_t& status, CapsuleBiosReply& reply);
   uint32_t MF1303(uint32_t flags, uint8_t& status);
   uint32_t MF1304(uint32_t flags, uint8_t& status);
-  uint32_t MF1305(uint8_t& status, std::vector<uint8_t>& reply);
+  uint32_t MF1305(uint8_t& status, CapsuleEcReply& reply);
   uint32_t MF1306(uint32_t flags, uint8_t& status);
   uint32_t MF1307(uint8_t& status);
+  // The whole reply packet (header included), to be read with the sub-function's reader.
   uint32_t MF1308(uint16_t subFunction, uint16_t index, uint8_t& status, std::vector<uint8_t>& reply);
   uint32_t MF1309(uint32_t subFunction, uint32_t type, uint32_t value, uint8_t& status, uint32_t& result);
   uint32_t MF130A(uint8_t& status);

@@ -62,7 +62,7 @@ size_t DriverScript::CountOf(uint32_t code) const {
   return static_cast<size_t>(std::ranges::count(calls, code, &ControlCall::code));
 }
 
-platform::Win32Error ScriptedDevices::GetClassDevices(const platform::Guid& interfaceClass,
+platform::Win32Error ScriptedDevices::GetClassDevices(const base::Guid& interfaceClass,
                                                       std::unique_ptr<platform::DeviceInterfaceSet>& set) {
   const auto found = interfaces.find(interfaceClass);
   if (found != interfaces.end() && found->second.classDevsError) return found->second.classDevsError;

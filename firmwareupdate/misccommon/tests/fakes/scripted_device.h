@@ -49,12 +49,12 @@ struct InterfaceScript {
 class ScriptedDevices : public platform::Devices {
  public:
   // Classes not in the map are absent (SetupDiEnumDeviceInterfaces fails with ERROR_NO_MORE_ITEMS).
-  std::map<platform::Guid, InterfaceScript> interfaces;
+  std::map<base::Guid, InterfaceScript> interfaces;
   platform::Win32Error openError = 0;
   std::shared_ptr<DriverScript> driver = std::make_shared<DriverScript>();
   std::vector<std::u16string> openedPaths;
 
-  platform::Win32Error GetClassDevices(const platform::Guid& interfaceClass,
+  platform::Win32Error GetClassDevices(const base::Guid& interfaceClass,
                                        std::unique_ptr<platform::DeviceInterfaceSet>& set) override;
   platform::Win32Error OpenDevice(const std::u16string& devicePath, std::unique_ptr<platform::Device>& device) override;
 };

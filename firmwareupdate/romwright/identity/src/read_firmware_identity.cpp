@@ -4,9 +4,8 @@
 #include <array>
 #include <optional>
 #include <span>
-#include <vector>
 
-#include "base/byte_reader.h"
+#include "firmware/image/misc_table.h"
 #include "romwright/model/me_sku_table.h"
 
 namespace romwright {
@@ -15,31 +14,12 @@ namespace {
 using MiscCommon::CMiscCommon;
 using MiscCommon::MISC_SUCCESS;
 
-constexpr uint8_t kEcBusAddress = 0x00;
-constexpr uint8_t kEcIdAddress = 0xF8;
 constexpr uint8_t kLastLpcBus = 5;
 constexpr uint8_t kFirstUsbPd1EcId = 0x99;
-constexpr uint16_t kBiosInformationEntry = 20;
 
-// Copies `target.size()` bytes from `source` at `offset` when they are all there.
-template <size_t N>
-void CopyAt(std::span<const uint8_t> source, size_t offset, std::array<uint8_t, N>& target) {
-  if (offset > source.size() || source.size() - offset < N) return;
-  std::copy_n(source.begin() + static_cast<std::ptrdiff_t>(offset), N, target.begin());
-}
-
-uint8_t ByteAt(std::span<const uint8_t> source, size_t offset) { return offset < source.size() ? source[offset] : 0; }
-
-void TakeVersionBytes(std::span<const uint8_t> bytes, BiosVersionRecord& version) {
-  version.major = ByteAt(bytes, 0);
-  version.minor = ByteAt(bytes, 1);
-  version.level = ByteAt(bytes, 2);
-  version.suffix = ByteAt(bytes, 3);
-  version.mNumber = ByteAt(bytes, 4);
-}
-
-EcVersionRecord EcVersionFromBytes(std::span<const uint8_t> bytes) {
-  return {ByteAt(bytes, 0), ByteAt(bytes, 1), ByteAt(bytes, 2), ByteAt(bytes, 3), ByteAt(bytes, 4)};
+// The version bytes of a BIOS, keeping the build the record already has.
+void TakeVersionBytes(const MiscCommon::VersionBytes& bytes, BiosVersionRecord& version) {
+  version = BiosVersionOf(bytes, version.build);
 }
 
 bool ReadHeaderField(CMiscCommon& channel, uint32_t type, std::span<uint8_t> field) {
@@ -49,24 +29,27 @@ bool ReadHeaderField(CMiscCommon& channel, uint32_t type, std::span<uint8_t> fie
 
 // The misc table when the BIOS information call is not answered.
 void ReadBiosFromMiscTable(CMiscCommon& channel, FirmwareIdentity& identity) {
-  ReadHeaderField(channel, 0, identity.currentBiosId);
+  ReadHeaderField(channel, MiscCommon::kModelNumberBiosId, identity.currentBiosId);
   std::array<uint8_t, 5> versionBytes{};
-  if (ReadHeaderField(channel, 3, versionBytes)) {
-    TakeVersionBytes(versionBytes, identity.currentBios);
-    std::array<uint8_t, 32> entry{};
+  if (ReadHeaderField(channel, MiscCommon::kModelNumberVersion, versionBytes)) {
+    TakeVersionBytes({versionBytes[0], versionBytes[1], versionBytes[2], versionBytes[3], versionBytes[4]},
+                     identity.currentBios);
+    std::array<uint8_t, firmware::kBiosInformationEntryLength> entry{};
     uint32_t length = static_cast<uint32_t>(entry.size());
-    const bool entryRead = channel.GetMiscTableData(kBiosInformationEntry, entry, &length) == MISC_SUCCESS &&
-                           length >= entry.size();
-    identity.currentBios.build = entryRead ? base::ReadU16At(entry, 4).value_or(0) : 0;
-    identity.currentSver = entryRead && entry[3] >= 2 ? base::ReadU16At(entry, 6).value_or(0) : 0;
+    const bool entryRead =
+        channel.GetMiscTableData(firmware::kBiosInformationEntryId, entry, &length) == MISC_SUCCESS &&
+        length >= entry.size();
+    const auto decoded = entryRead ? firmware::DecodeBiosInformationEntry(entry) : std::nullopt;
+    identity.currentBios.build = decoded ? decoded->build : 0;
+    identity.currentSver = decoded ? decoded->sver.value_or(0) : 0;
   }
-  ReadHeaderField(channel, 2, identity.serial);
-  ReadHeaderField(channel, 1, identity.model);
+  ReadHeaderField(channel, MiscCommon::kModelNumberSerial, identity.serial);
+  ReadHeaderField(channel, MiscCommon::kModelNumberModel, identity.model);
 }
 
 void ReadBios(CMiscCommon& channel, CLog& log, FirmwareIdentity& identity) {
   uint8_t status = 0;
-  std::vector<uint8_t> reply;
+  MiscCommon::BiosInformationReply reply;
   const uint32_t result = channel.MF011F(status, reply);
   log.LogDetail(u"  MF011F: Driver Error=0x%X, Bios Error=0x%X", result, status);
   if (result != MISC_SUCCESS || status != 0) {
@@ -74,13 +57,11 @@ void ReadBios(CMiscCommon& channel, CLog& log, FirmwareIdentity& identity) {
     ReadBiosFromMiscTable(channel, identity);
     return;
   }
-  const std::span<const uint8_t> bytes(reply);
-  CopyAt(bytes, 8, identity.currentBiosId);
-  if (bytes.size() >= 37) TakeVersionBytes(bytes.subspan(32, 5), identity.currentBios);
-  identity.currentBios.build = base::ReadU16At(bytes, 40).value_or(0);
-  identity.currentSver = base::ReadU16At(bytes, 42).value_or(0);
-  CopyAt(bytes, 48, identity.serial);
-  CopyAt(bytes, 56, identity.model);
+  identity.currentBiosId = reply.biosId;
+  identity.currentBios = BiosVersionOf(reply.version, reply.build);
+  identity.currentSver = reply.sver;
+  identity.serial = reply.serial;
+  identity.model = reply.model;
 }
 
 bool ReadEcByte(CMiscCommon& channel, uint8_t address, uint8_t& value) {
@@ -89,22 +70,22 @@ bool ReadEcByte(CMiscCommon& channel, uint8_t address, uint8_t& value) {
 }
 
 // An EC command answered with status 0 and a zero first reply byte.
-bool EcCommand(CMiscCommon& channel, const std::array<uint8_t, 4>& request, std::array<uint8_t, 4>& reply) {
+bool EcCommand(CMiscCommon& channel, const MiscCommon::EcCommandBytes& request, MiscCommon::EcCommandBytes& reply) {
   uint8_t status = 0;
   return channel.MF021E(request, status, reply) == MISC_SUCCESS && status == 0 && reply[0] == 0;
 }
 
 void ReadEc(CMiscCommon& channel, CLog& log, FirmwareIdentity& identity) {
   uint8_t bus = 0;
-  if (!ReadEcByte(channel, kEcBusAddress, bus)) return;
+  if (!ReadEcByte(channel, MiscCommon::kEcAddressBus, bus)) return;
   const bool lpc = bus <= kLastLpcBus;
   identity.ecBus = lpc ? EcBus::Lpc : EcBus::Espi;
   EcVersionRecord& version = lpc ? identity.lpcEc : identity.espiEc;
   uint8_t& id = lpc ? identity.lpcEcId : identity.espiEcId;
   uint8_t status = 0;
-  std::array<uint8_t, 5> versionBytes{};
-  if (channel.MF020F(status, versionBytes) == MISC_SUCCESS && status == 0) version = EcVersionFromBytes(versionBytes);
-  ReadEcByte(channel, kEcIdAddress, id);
+  MiscCommon::VersionBytes versionBytes;
+  if (channel.MF020F(status, versionBytes) == MISC_SUCCESS && status == 0) version = EcVersionOf(versionBytes);
+  ReadEcByte(channel, MiscCommon::kEcAddressEcId, id);
   if (lpc) {
     log.LogInfo(u"LPC EC ver=%s, id=%s", identity.LpcEcVersionText(), identity.LpcEcIdText());
   } else {
@@ -112,24 +93,24 @@ void ReadEc(CMiscCommon& channel, CLog& log, FirmwareIdentity& identity) {
   }
 }
 
-using MeVersionCall = uint32_t (CMiscCommon::*)(uint8_t&, std::array<uint16_t, 4>&);
+using MeVersionCall = uint32_t (CMiscCommon::*)(uint8_t&, MiscCommon::EngineVersionReply&);
 
 bool ReadMeVersion(CMiscCommon& channel, MeVersionCall call, MeVersionRecord& version) {
   uint8_t status = 0;
-  std::array<uint16_t, 4> words{};
-  if ((channel.*call)(status, words) != MISC_SUCCESS || status != 0) return false;
-  version = {words[0], words[1], words[2], words[3]};
+  MiscCommon::EngineVersionReply reply;
+  if ((channel.*call)(status, reply) != MISC_SUCCESS || status != 0) return false;
+  version = {reply.major, reply.minor, reply.hotfix, reply.build};
   return true;
 }
 
 uint16_t MeSkuOf(CMiscCommon& channel) {
   BiosId biosId{};
-  if (ReadHeaderField(channel, 0, biosId)) {
+  if (ReadHeaderField(channel, MiscCommon::kModelNumberBiosId, biosId)) {
     if (const auto sku = LookUpMeSku(FormatBiosId(biosId))) return *sku;
   }
   uint8_t status = 0;
-  std::array<uint16_t, 2> words{};
-  if (channel.MF02B3(status, words) == MISC_SUCCESS && status == 0) return words[0];
+  uint16_t sku = 0;
+  if (channel.MF02B3(status, sku) == MISC_SUCCESS && status == 0) return sku;
   return kUnknownMeSku;
 }
 
@@ -149,14 +130,14 @@ void ReadMe(CMiscCommon& channel, CLog& log, FirmwareIdentity& identity) {
 void ReadBatteries(CMiscCommon& channel, FirmwareIdentity& identity) {
   for (uint16_t index = 0; index < identity.battery.size(); ++index) {
     uint8_t status = 0;
-    std::array<uint16_t, 5> words{};
-    const bool present = channel.MF0248(index, status, words) == MISC_SUCCESS && status == 0 && (words[0] & 1) != 0;
-    identity.battery[index] = present ? BatteryVersion{words[1], words[2], words[3], words[4]} : kAbsentBattery;
+    MiscCommon::BatteryReply reply;
+    const bool present = channel.MF0248(index, status, reply) == MISC_SUCCESS && status == 0 && reply.Present();
+    identity.battery[index] = present ? reply.version : kAbsentBattery;
   }
 }
 
 void ReadBaseEc(CMiscCommon& channel, CLog& log, FirmwareIdentity& identity) {
-  std::array<uint8_t, 4> levels{}, suffix{}, id{};
+  MiscCommon::EcCommandBytes levels{}, suffix{}, id{};
   if (EcCommand(channel, {0xC0, 0xC4, 0, 0}, levels) && EcCommand(channel, {0xC0, 0xC4, 0, 1}, suffix) &&
       EcCommand(channel, {0xC0, 0xC4, 2, 0}, id)) {
     identity.baseEc = {levels[1], levels[2], levels[3], suffix[1], suffix[2]};
@@ -171,10 +152,10 @@ void ReadBaseEc(CMiscCommon& channel, CLog& log, FirmwareIdentity& identity) {
 // The controller's 64-bit value, or nothing when it does not answer.
 std::optional<uint64_t> ReadUsbPdValue(CMiscCommon& channel, uint32_t controller) {
   if (controller > 1) return std::nullopt;
-  std::array<uint8_t, 4> reply{};
+  MiscCommon::EcCommandBytes reply{};
   if (controller == 1) {
     uint8_t ecId = 0;
-    if (!ReadEcByte(channel, kEcIdAddress, ecId) || ecId < kFirstUsbPd1EcId) return std::nullopt;
+    if (!ReadEcByte(channel, MiscCommon::kEcAddressEcId, ecId) || ecId < kFirstUsbPd1EcId) return std::nullopt;
     if (!EcCommand(channel, {0xC0, 0xBD, 4, 5}, reply)) return std::nullopt;
   }
   std::array<uint8_t, 8> bytes{};
@@ -204,6 +185,14 @@ void ReadUsbPd(CMiscCommon& channel, CLog& log, FirmwareIdentity& identity) {
 }
 
 }  // namespace
+
+EcVersionRecord EcVersionOf(const MiscCommon::VersionBytes& bytes) {
+  return {bytes.major, bytes.minor, bytes.level, bytes.suffix, bytes.mNumber};
+}
+
+BiosVersionRecord BiosVersionOf(const MiscCommon::VersionBytes& bytes, uint16_t build) {
+  return {bytes.major, bytes.minor, bytes.level, bytes.suffix, bytes.mNumber, build};
+}
 
 uint32_t ReadFirmwareIdentity(CMiscCommon& channel, CLog& log, FirmwareIdentity& identity) {
   ReadBios(channel, log, identity);

@@ -6,28 +6,24 @@
 
 #include "base/format.h"
 #include "misccommon/misc_common.h"
-#include "reply_fields.h"
+#include "misccommon/packets/update_packets.h"
 #include "romwright/core/log.h"
+#include "romwright/identity/read_firmware_identity.h"
 #include "romwright/update/bios_answer.h"
 #include "romwright/update/secure_updater.h"
 
 namespace romwright {
-
-using namespace reply_fields;
-
 namespace {
 
-// MF1308 sub-functions.
-constexpr uint16_t kImageBios = 0;
-constexpr uint16_t kImageMe = 1;
-constexpr uint16_t kImageBattery = 2;
-constexpr uint16_t kImageLpcEc = 3;
-constexpr uint16_t kImageBaseEc = 4;
-constexpr uint16_t kImageEspiEc = 5;
-constexpr uint16_t kImageUsbPd = 6;
+using MiscCommon::ImageInformation;
 
-// MF1309 sub-function.
-constexpr uint32_t kGetSupportedInformation = 0;
+constexpr uint16_t SubFunction(ImageInformation image) { return static_cast<uint16_t>(image); }
+
+// The reply read through the sub-function's layout; all zero when the packet falls short of it.
+template <typename Reply>
+Reply ReadImageReply(std::optional<Reply> (*read)(std::span<const uint8_t>), const std::vector<uint8_t>& reply) {
+  return read(reply).value_or(Reply{});
+}
 
 // MF1305 flag word: bits 0 and 1 are the BIOS's refusal of the EC capsule; the others have no
 // meaning this program knows.
@@ -72,27 +68,25 @@ UpdaterStatus CSecureUpdater::CheckLegacyBios() {
   SetSupportedMask(1, migrationMask);
 
   uint8_t status = 0;
-  std::vector<uint8_t> reply;
+  MiscCommon::CapsuleBiosReply reply;
   const uint32_t result = channel_.MF1302(status, reply);
   log_.LogDetail(u"  MF1302: Err=0x%X", ErrValue(result, status));
   if (result != MiscCommon::MISC_SUCCESS) return UpdaterStatus::CallFailed;
   if (status == 2) return UpdaterStatus::UploadFailed;
   if (status != 0) return UpdaterStatus::BiosError;
 
-  // MF1302 reply: [64] capsule BIOS id, [80] build, [83] version bytes, [87] M number, [96] result.
-  identity_.imageBiosId = BytesAt<16>(reply, 64);
-  identity_.imageBios = BiosVersionAt(reply, 83, 87, 80);
+  identity_.imageBiosId = reply.biosId;
+  identity_.imageBios = BiosVersionOf(reply.version, reply.build);
   identity_.imageSver = capsuleMiscTableSver_;
   log_.LogDetail(u" Capsule BIOS id=%s, ver=%s, sver=0x%X", FormatBiosId(identity_.imageBiosId),
                  FormatBiosVersion(identity_.imageBios), identity_.imageSver);
-  const auto checkResult = BytesAt<32>(reply, 96);
-  LogBiosCheckResult(log_, checkResult);
-  return RecordResult(CheckResultType::Bios, checkResult);
+  LogBiosCheckResult(log_, reply.checkResult);
+  return RecordResult(CheckResultType::Bios, reply.checkResult);
 }
 
 UpdaterStatus CSecureUpdater::CheckLegacyLpcEc() {
   uint8_t status = 0;
-  std::vector<uint8_t> reply;
+  MiscCommon::CapsuleEcReply reply;
   const uint32_t result = channel_.MF1305(status, reply);
   log_.LogDetail(u"  MF1305: Err=0x%X", ErrValue(result, status));
   if (result != MiscCommon::MISC_SUCCESS) return UpdaterStatus::CallFailed;
@@ -100,16 +94,13 @@ UpdaterStatus CSecureUpdater::CheckLegacyLpcEc() {
   if (status == 1) return UpdaterStatus::CallFailed;
   if (status != 0) return UpdaterStatus::BiosError;
 
-  // MF1305 reply: [8] current EC id, [9] version bytes, [13] M number, [14] flag word,
-  // [16] capsule EC id, [17] version bytes, [21] M number. The BIOS's view of the current EC
-  // replaces the one read at start-up.
-  identity_.lpcEcId = U8At(reply, 8);
-  identity_.lpcEc = EcVersionAt(reply, 9, 13);
-  imageEcId_ = U8At(reply, 16);
-  imageEc_ = EcVersionAt(reply, 17, 21);
-  const uint16_t flagWord = U16At(reply, 14);
-  if ((flagWord & kEcRefusedBits) != 0) return UpdaterStatus::EcFlagsRefused;
-  if ((flagWord & ~kEcRefusedBits) != 0) return UpdaterStatus::CallFailed;
+  // The BIOS's view of the current EC replaces the one read at start-up.
+  identity_.lpcEcId = reply.currentId;
+  identity_.lpcEc = EcVersionOf(reply.current);
+  imageEcId_ = reply.capsuleId;
+  imageEc_ = EcVersionOf(reply.capsule);
+  if ((reply.flagWord & kEcRefusedBits) != 0) return UpdaterStatus::EcFlagsRefused;
+  if ((reply.flagWord & ~kEcRefusedBits) != 0) return UpdaterStatus::CallFailed;
   return UpdaterStatus::Done;
 }
 
@@ -128,7 +119,7 @@ UpdaterStatus CSecureUpdater::CheckSupportedCapsule() {
 bool CSecureUpdater::QuerySupportedMask(uint32_t category) {
   uint8_t status = 0;
   uint32_t supported = 0;
-  const uint32_t result = channel_.MF1309(kGetSupportedInformation, category, 0, status, supported);
+  const uint32_t result = channel_.MF1309(MiscCommon::kMf1309GetSupportedInformation, category, 0, status, supported);
   const bool answered = result == MiscCommon::MISC_SUCCESS && status == 0;
   if (!answered) supported = 0;
   log_.LogDetail(u"  MF1309 Get Supported Info for 0x%X: Err=0x%X, Supported=0x%X", category,
@@ -183,80 +174,85 @@ UpdaterStatus CSecureUpdater::ReadImageInformation() {
 
 UpdaterStatus CSecureUpdater::ReadImageBios() {
   std::vector<uint8_t> reply;
-  if (const UpdaterStatus status = QueryImageInformation(kImageBios, 0, u"BIOS", reply); status != UpdaterStatus::Done) {
+  if (const UpdaterStatus status = QueryImageInformation(SubFunction(ImageInformation::Bios), 0, u"BIOS", reply);
+      status != UpdaterStatus::Done) {
     return status;
   }
-  // [8] BIOS id, [32] version bytes, [36] M number, [40] build, [42] sVer, [48] result.
-  identity_.imageBiosId = BytesAt<16>(reply, 8);
-  identity_.imageBios = BiosVersionAt(reply, 32, 36, 40);
-  identity_.imageSver = U16At(reply, 42);
+  const auto image = ReadImageReply(MiscCommon::ReadImageBiosReply, reply);
+  identity_.imageBiosId = image.biosId;
+  identity_.imageBios = BiosVersionOf(image.version, image.build);
+  identity_.imageSver = image.sver;
   log_.LogDetail(u" Image BIOS id=%s, ver=%s, sver=0x%X", FormatBiosId(identity_.imageBiosId),
                  FormatBiosVersion(identity_.imageBios), identity_.imageSver);
-  const auto checkResult = BytesAt<32>(reply, 48);
-  LogBiosCheckResult(log_, checkResult);
-  return RecordResult(CheckResultType::Bios, checkResult);
+  LogBiosCheckResult(log_, image.checkResult);
+  return RecordResult(CheckResultType::Bios, image.checkResult);
 }
 
 UpdaterStatus CSecureUpdater::ReadImageMe() {
   std::vector<uint8_t> reply;
-  if (const UpdaterStatus status = QueryImageInformation(kImageMe, 0, u"ME", reply); status != UpdaterStatus::Done) {
+  if (const UpdaterStatus status = QueryImageInformation(SubFunction(ImageInformation::Me), 0, u"ME", reply);
+      status != UpdaterStatus::Done) {
     return status;
   }
-  // [8] four version words, [20] SKU, [24] result.
-  identity_.imageMe = {U16At(reply, 8), U16At(reply, 10), U16At(reply, 12), U16At(reply, 14)};
-  identity_.imageMeSku = U16At(reply, 20);
+  const auto image = ReadImageReply(MiscCommon::ReadImageMeReply, reply);
+  identity_.imageMe = {image.version.major, image.version.minor, image.version.hotfix, image.version.build};
+  identity_.imageMeSku = image.sku;
   log_.LogDetail(u" Image ME ver=%s, sku=%s", FormatMeVersion(identity_.imageMe), FormatMeSku(identity_.imageMeSku));
-  log_.LogDetail(u" CheckResult=0x%X", U32At(reply, 24));
-  return RecordResult(CheckResultType::Me, BytesAt<4>(reply, 24));
+  log_.LogDetail(u" CheckResult=0x%X", MiscCommon::CheckResultValue(image.checkResult));
+  return RecordResult(CheckResultType::Me, image.checkResult);
 }
 
 UpdaterStatus CSecureUpdater::ReadImageBattery(uint16_t index) {
   std::vector<uint8_t> reply;
-  if (const UpdaterStatus status = QueryImageInformation(kImageBattery, index, base::Format(u"BATTERY(0x%x)", index), reply); status != UpdaterStatus::Done) {
+  if (const UpdaterStatus status = QueryImageInformation(SubFunction(ImageInformation::Battery), index,
+                                                       base::Format(u"BATTERY(0x%x)", index), reply);
+      status != UpdaterStatus::Done) {
     return status;
   }
-  // [8] target index, [10] four version words, [22] result.
-  const uint16_t target = U16At(reply, 8);
-  const BatteryVersion version = {U16At(reply, 10), U16At(reply, 12), U16At(reply, 14), U16At(reply, 16)};
-  log_.LogDetail(u" Image Battery ver=%s, wTarget=%d", FormatBatteryVersion(version), target);
-  if (target > 1) {
+  const auto image = ReadImageReply(MiscCommon::ReadImageBatteryReply, reply);
+  log_.LogDetail(u" Image Battery ver=%s, wTarget=%d", FormatBatteryVersion(image.version), image.target);
+  if (image.target > 1) {
     log_.LogDetail(u"Battery TargetId out of range\n");
     return UpdaterStatus::BatteryNotAllowed;
   }
-  identity_.imageBattery[target] = version;
-  log_.LogDetail(u" CheckResult=0x%X", U32At(reply, 22));
-  return RecordResult(CheckResultType::Battery, BytesAt<4>(reply, 22));
+  identity_.imageBattery[image.target] = image.version;
+  log_.LogDetail(u" CheckResult=0x%X", MiscCommon::CheckResultValue(image.checkResult));
+  return RecordResult(CheckResultType::Battery, image.checkResult);
 }
 
 UpdaterStatus CSecureUpdater::ReadImageEc(CapsuleType type) {
   const bool espi = type == CapsuleType::EspiEc;
-  const uint16_t subFunction = espi ? kImageEspiEc : type == CapsuleType::BaseEc ? kImageBaseEc : kImageLpcEc;
+  const uint16_t subFunction = SubFunction(espi                         ? ImageInformation::EspiEc
+                                           : type == CapsuleType::BaseEc ? ImageInformation::BaseEc
+                                                                         : ImageInformation::LpcEc);
   const std::u16string_view component = espi ? u"ESPI EC" : type == CapsuleType::BaseEc ? u"Base EC" : u"LPC EC";
   std::vector<uint8_t> reply;
   if (const UpdaterStatus status = QueryImageInformation(subFunction, 0, component, reply);
       status != UpdaterStatus::Done) {
     return status;
   }
-  // [8] EC id, [9] version bytes, [13] M number, [16] result.
-  imageEcId_ = U8At(reply, 8);
-  imageEc_ = EcVersionAt(reply, 9, 13);
+  const auto image = ReadImageReply(MiscCommon::ReadImageEcReply, reply);
+  imageEcId_ = image.ecId;
+  imageEc_ = EcVersionOf(image.version);
   log_.LogDetail(u" Image %s ver=%s, bEcId=0x%02X", espi ? u"ESPI EC" : u"EC", FormatEcVersion(imageEc_), imageEcId_);
-  log_.LogDetail(u" CheckResult=0x%X", U32At(reply, 16));
-  return RecordResult(espi ? CheckResultType::EspiEc : CheckResultType::Ec, BytesAt<4>(reply, 16));
+  log_.LogDetail(u" CheckResult=0x%X", MiscCommon::CheckResultValue(image.checkResult));
+  return RecordResult(espi ? CheckResultType::EspiEc : CheckResultType::Ec, image.checkResult);
 }
 
 UpdaterStatus CSecureUpdater::ReadImageUsbPd(uint16_t index) {
   std::vector<uint8_t> reply;
-  if (const UpdaterStatus status = QueryImageInformation(kImageUsbPd, index, base::Format(u"USBPD#%d", index), reply); status != UpdaterStatus::Done) {
+  if (const UpdaterStatus status = QueryImageInformation(SubFunction(ImageInformation::UsbPd), index,
+                                                       base::Format(u"USBPD#%d", index), reply);
+      status != UpdaterStatus::Done) {
     return status;
   }
-  // [8] USB-PD value, [72] result.
-  const uint64_t value = U64At(reply, 8);
+  const auto image = ReadImageReply(MiscCommon::ReadImageUsbPdReply, reply);
+  const uint64_t value = image.value;
   identity_.imageUsbPd[index] = value;
   log_.LogDetail(u" Image USBPD#%d ver=%s, Model=%s, ModelId=%s", index, FormatUsbPdVersion(value),
                  FormatUsbPdModel(value), FormatUsbPdModelId(value));
-  log_.LogDetail(u" CheckResult=0x%X", U32At(reply, 72));
-  return RecordResult(CheckResultType::UsbPd, BytesAt<4>(reply, 72));
+  log_.LogDetail(u" CheckResult=0x%X", MiscCommon::CheckResultValue(image.checkResult));
+  return RecordResult(CheckResultType::UsbPd, image.checkResult);
 }
 
 }  // namespace romwright

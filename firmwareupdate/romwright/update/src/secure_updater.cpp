@@ -30,9 +30,8 @@ CapsuleType CSecureUpdater::DetectCapsuleType(std::span<const uint8_t> image, ui
 
 UpdaterStatus CSecureUpdater::QueryUpdateInterface() {
   uint8_t status = 0;
-  std::vector<uint8_t> reply;
-  const uint32_t result = channel_.MF1300(status, reply);
-  const UpdateInterface reported = ParseUpdateInterface(reply);
+  UpdateInterface reported;
+  const uint32_t result = channel_.MF1300(status, reported);
   log_.LogDetail(u"  MF1300: Err=0x%X I/F=%X.%X, Flags=0x%X, RomSize=0x%X, BIOSSize=0x%X, Upload=0x%X",
                  ErrValue(result, status), reported.major, reported.minor, reported.flags, reported.romSize,
                  reported.biosSize, reported.upload);
@@ -54,7 +53,7 @@ void CSecureUpdater::ProbeResettableTypes() {
     if (!InterfaceSupportsType(interface_, type) || !flag) continue;
 
     uint8_t status = 0;
-    std::vector<uint8_t> reply;
+    UpdateInterface reply;
     uint32_t result = channel_.MF1300(status, reply);
     log_.LogDetail(u"  MF1300 for Reset: Err=0x%X", ErrValue(result, status));
 
@@ -64,7 +63,7 @@ void CSecureUpdater::ProbeResettableTypes() {
     resettable_[number] = result == MiscCommon::MISC_SUCCESS && status == 0;
   }
   uint8_t status = 0;
-  std::vector<uint8_t> reply;
+  UpdateInterface reply;
   channel_.MF1300(status, reply);
 }
 

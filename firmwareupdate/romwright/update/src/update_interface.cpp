@@ -1,21 +1,6 @@
 #include "romwright/update/update_interface.h"
 
-#include "base/byte_reader.h"
-
 namespace romwright {
-
-UpdateInterface ParseUpdateInterface(std::span<const uint8_t> reply) {
-  base::ByteReader reader(reply);
-  reader.Seek(8);
-  UpdateInterface parsed;
-  parsed.major = reader.U16();
-  parsed.minor = reader.U16();
-  parsed.flags = reader.U32();
-  parsed.romSize = reader.U32();
-  parsed.biosSize = reader.U32();
-  parsed.upload = reader.U16();
-  return reader.ok() ? parsed : UpdateInterface{};
-}
 
 bool InterfaceSupportsType(const UpdateInterface& updateInterface, CapsuleType type) {
   switch (type) {

@@ -8,8 +8,7 @@
 namespace romwright {
 namespace {
 
-// MF1309 sub-function and its configuration types (the flag categories).
-constexpr uint32_t kSetUpdateConfiguration = 2;
+// MF1309 configuration types (the flag categories).
 constexpr uint32_t kConfigUpdateFlags = 0;
 constexpr uint32_t kConfigMigrationFlags = 1;
 constexpr uint32_t kConfigBattery = 3;
@@ -52,7 +51,7 @@ UpdaterStatus CSecureUpdater::RequestUpdate() {
 UpdaterStatus CSecureUpdater::SetUpdateConfig(uint32_t configType, uint32_t value) {
   uint8_t status = 0;
   uint32_t unused = 0;
-  const uint32_t result = channel_.MF1309(kSetUpdateConfiguration, configType, value, status, unused);
+  const uint32_t result = channel_.MF1309(MiscCommon::kMf1309SetUpdateConfiguration, configType, value, status, unused);
   log_.LogDetail(u"  MF1309 Set Update Config Type=%d Value=0x%X: Err=0x%X", configType, value,
                  ErrValue(result, status));
   return result == MiscCommon::MISC_SUCCESS && status == 0 ? UpdaterStatus::Done : UpdaterStatus::CallFailed;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t length = reader.U32();
   const auto guid = reader.Bytes(16);
   if (!reader.ok()) return 0;
-  firmware::Guid file;
+  base::Guid file;
   std::copy(guid.begin(), guid.end(), file.begin());
   const auto searched = input.subspan(reader.offset());
   for (const size_t from : {start, start % (searched.size() + 1)}) {

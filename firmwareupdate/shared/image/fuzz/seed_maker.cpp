@@ -15,7 +15,7 @@ using firmware::fixture::Bytes;
 using Seeds = std::map<std::string, Bytes>;
 namespace fx = firmware::fixture;
 
-constexpr firmware::Guid kVendor = firmware::MakeGuid(0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16});
+constexpr base::Guid kVendor = base::MakeGuid(0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16});
 
 Bytes RomWithMiscTable(size_t length, size_t capsuleHeaderLength = 0) {
   Bytes rom(length, 0xFF);
@@ -83,7 +83,7 @@ Bytes ImageWithStore() {
   return image;
 }
 
-Bytes SearchInput(uint32_t start, uint32_t length, const firmware::Guid& guid, const Bytes& data) {
+Bytes SearchInput(uint32_t start, uint32_t length, const base::Guid& guid, const Bytes& data) {
   Bytes out;
   base::ByteWriter w(out);
   w.U32(start);

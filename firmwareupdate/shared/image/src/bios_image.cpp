@@ -24,10 +24,10 @@ constexpr size_t kMiscDirectoryAddressOffset = 52;
 // The end of the FFS2 volume at `offset` when it carries the end-of-ROM marker file.
 std::optional<uint64_t> EndOfRomVolumeEnd(std::span<const uint8_t> rom, size_t offset) {
   const auto length = FirmwareVolumeLengthAt(rom, offset);
-  if (!length || ReadGuidAt(rom, offset + kVolumeFileSystemOffset) != kFirmwareFileSystem2Guid) return std::nullopt;
+  if (!length || base::ReadGuidAt(rom, offset + kVolumeFileSystemOffset) != kFirmwareFileSystem2Guid) return std::nullopt;
   const auto file = FindFirmwareFile(rom, offset, static_cast<size_t>(*length), kEndOfRomVolumeFileGuid);
-  if (!file || file->dataSize < kEndOfRomMarkerOffset + sizeof(Guid)) return std::nullopt;
-  if (ReadGuidAt(rom, file->dataOffset + kEndOfRomMarkerOffset) != kEndOfRomMarkerGuid) return std::nullopt;
+  if (!file || file->dataSize < kEndOfRomMarkerOffset + sizeof(base::Guid)) return std::nullopt;
+  if (base::ReadGuidAt(rom, file->dataOffset + kEndOfRomMarkerOffset) != kEndOfRomMarkerGuid) return std::nullopt;
   return offset + *length;
 }
 

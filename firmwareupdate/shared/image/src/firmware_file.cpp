@@ -20,14 +20,14 @@ constexpr uint8_t kLargeFileAttribute = 0x01;
 constexpr size_t kFileHeaderLength = 24;
 constexpr size_t kLargeFileHeaderLength = 28;
 
-bool IsFileSystemGuid(const Guid& guid) {
+bool IsFileSystemGuid(const base::Guid& guid) {
   return std::find(kFirmwareFileSystemGuids.begin(), kFirmwareFileSystemGuids.end(), guid) !=
          kFirmwareFileSystemGuids.end();
 }
 
 // The file `file` among the files of the volume [volume, volumeEnd) of `data`.
 std::optional<FirmwareFileLocation> FindFileInVolume(std::span<const uint8_t> data, size_t volume, size_t volumeEnd,
-                                                     const Guid& file) {
+                                                     const base::Guid& file) {
   const auto volumeBytes = data.first(volumeEnd);
   size_t offset = volume + *base::ReadU16At(data, volume + kVolumeHeaderLengthOffset);
   while (detail::Fits(volumeBytes, offset, kFileHeaderLength)) {
@@ -45,7 +45,7 @@ std::optional<FirmwareFileLocation> FindFileInVolume(std::span<const uint8_t> da
     }
     // A size of zero, or one that cannot even hold the header, ends the volume like a file past its end.
     if (size < headerLength || !detail::Fits(volumeBytes, offset, size)) return std::nullopt;
-    if (*ReadGuidAt(volumeBytes, offset) == file) {
+    if (*base::ReadGuidAt(volumeBytes, offset) == file) {
       return FirmwareFileLocation{offset + headerLength, static_cast<size_t>(size) - headerLength};
     }
     offset = static_cast<size_t>((offset + size + 7) & ~uint64_t{7});
@@ -65,7 +65,7 @@ std::optional<uint64_t> FirmwareVolumeLengthAt(std::span<const uint8_t> range, s
 }
 
 std::optional<FirmwareFileLocation> FindFirmwareFile(std::span<const uint8_t> data, size_t start, size_t length,
-                                                     const Guid& file) {
+                                                     const base::Guid& file) {
   if (start > data.size()) return std::nullopt;
   const size_t end = start + std::min(length, data.size() - start);
   const auto range = data.first(end);
@@ -77,7 +77,7 @@ std::optional<FirmwareFileLocation> FindFirmwareFile(std::span<const uint8_t> da
       continue;
     }
     const auto volumeLength = FirmwareVolumeLengthAt(range, i);
-    if (!volumeLength || !IsFileSystemGuid(*ReadGuidAt(range, i + kVolumeFileSystemOffset))) {
+    if (!volumeLength || !IsFileSystemGuid(*base::ReadGuidAt(range, i + kVolumeFileSystemOffset))) {
       i += kVolumeScanStep;
       continue;
     }

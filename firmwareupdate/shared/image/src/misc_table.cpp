@@ -20,6 +20,7 @@ constexpr uint64_t kPagedEntryPage = 4096;
 constexpr uint64_t kPagedEntryExtra = 4;
 
 constexpr size_t kRevisionOffset = 3;
+constexpr size_t kBuildOffset = 4;
 constexpr size_t kSverOffset = 6;
 constexpr size_t kInterfaceMajorOffset = 8;
 constexpr size_t kInterfaceMinorOffset = 10;
@@ -47,10 +48,10 @@ std::optional<std::span<const uint8_t>> FindSelfSizedEntry(const ParsedBiosImage
   return FindMiscEntry(image, id, *length);
 }
 
-std::optional<std::span<const uint8_t>> BiosInformation(const ParsedBiosImage& image, uint8_t minimumRevision) {
+std::optional<BiosInformationEntry> BiosInformation(const ParsedBiosImage& image) {
   const auto entry = FindMiscEntry(image, kBiosInformationEntryId, kBiosInformationEntryLength);
-  if (!entry || (*entry)[kRevisionOffset] < minimumRevision) return std::nullopt;
-  return entry;
+  if (!entry) return std::nullopt;
+  return DecodeBiosInformationEntry(*entry);
 }
 
 }  // namespace
@@ -105,16 +106,36 @@ std::optional<std::span<const uint8_t>> FindMiscEntry(const ParsedBiosImage& ima
   return entry;
 }
 
+std::optional<BiosInformationEntry> DecodeBiosInformationEntry(std::span<const uint8_t> entry) {
+  if (entry.size() < kBiosInformationEntryLength) return std::nullopt;
+  base::ByteReader reader(entry);
+  BiosInformationEntry decoded;
+  reader.Seek(kRevisionOffset);
+  decoded.revision = reader.U8();
+  reader.Seek(kBuildOffset);
+  decoded.build = reader.U16();
+  reader.Seek(kSverOffset);
+  const uint16_t sver = reader.U16();
+  reader.Seek(kInterfaceMajorOffset);
+  const uint16_t interfaceMajor = reader.U16();
+  reader.Seek(kInterfaceMinorOffset);
+  const uint16_t interfaceMinor = reader.U16();
+  reader.Seek(kUpdatableOffset);
+  const uint8_t attributes = reader.U8();
+  if (decoded.revision >= 2) decoded.sver = sver;
+  if (decoded.revision >= 3) decoded.capsuleInterfaceVersion = std::pair{interfaceMajor, interfaceMinor};
+  decoded.updatable = decoded.revision >= 4 && (attributes & 0x01) != 0;
+  return decoded;
+}
+
 std::optional<std::pair<uint16_t, uint16_t>> CapsuleInterfaceVersion(const ParsedBiosImage& image) {
-  const auto entry = BiosInformation(image, 3);
-  if (!entry) return std::nullopt;
-  return std::pair{*base::ReadU16At(*entry, kInterfaceMajorOffset), *base::ReadU16At(*entry, kInterfaceMinorOffset)};
+  const auto entry = BiosInformation(image);
+  return entry ? entry->capsuleInterfaceVersion : std::nullopt;
 }
 
 std::optional<uint16_t> ImageSver(const ParsedBiosImage& image) {
-  const auto entry = BiosInformation(image, 2);
-  if (!entry) return std::nullopt;
-  return base::ReadU16At(*entry, kSverOffset);
+  const auto entry = BiosInformation(image);
+  return entry ? entry->sver : std::nullopt;
 }
 
 std::optional<std::array<uint8_t, 32>> NvramHash(const ParsedBiosImage& image) {
@@ -131,8 +152,8 @@ bool SupportsSiev2(const ParsedBiosImage& image) {
 }
 
 bool IsUpdatableBios(const ParsedBiosImage& image) {
-  const auto entry = BiosInformation(image, 4);
-  return entry && ((*entry)[kUpdatableOffset] & 0x01) != 0;
+  const auto entry = BiosInformation(image);
+  return entry && entry->updatable;
 }
 
 std::optional<uint16_t> ExtendedAttribute(const ParsedBiosImage& image) {

@@ -94,16 +94,16 @@ std::optional<RecordName> ReadRecordName(std::span<const uint8_t> store, const R
   return std::nullopt;  // no terminator inside the record
 }
 
-std::optional<Guid> ReadRecordGuid(std::span<const uint8_t> store, const Record& record) {
+std::optional<base::Guid> ReadRecordGuid(std::span<const uint8_t> store, const Record& record) {
   if (record.IsDataOnly()) return std::nullopt;
   if (record.attributes & kAttributeGuidInRecord) {
     if (record.size < kInlineGuidNameOffset) return std::nullopt;
-    return ReadGuidAt(store, record.offset + kGuidOffset);
+    return base::ReadGuidAt(store, record.offset + kGuidOffset);
   }
   const size_t slot = store[record.offset + kGuidOffset];
   const size_t fromEnd = (slot + 1) * kGuidSlotSize;
   if (fromEnd > store.size()) return std::nullopt;
-  return ReadGuidAt(store, store.size() - fromEnd);
+  return base::ReadGuidAt(store, store.size() - fromEnd);
 }
 
 }  // namespace firmware::nvram

@@ -58,6 +58,6 @@ struct RecordName {
 std::optional<RecordName> ReadRecordName(std::span<const uint8_t> store, const Record& record);
 
 // The vendor GUID of a record that is not data only: inline, or from its GUID slot.
-std::optional<Guid> ReadRecordGuid(std::span<const uint8_t> store, const Record& record);
+std::optional<base::Guid> ReadRecordGuid(std::span<const uint8_t> store, const Record& record);
 
 }  // namespace firmware::nvram

@@ -61,7 +61,7 @@ uint32_t UefiAttributes(std::span<const uint8_t> store, const Record& first) {
 // (the last record's size, less the first record's extended header size when the last has one,
 // less the last record's data offset). nullopt when the chain or the sizes do not hold.
 std::optional<NvramVariable> ResolveVariable(std::span<const uint8_t> store, const Record& first,
-                                             const nvram::RecordName& name, const Guid& vendor) {
+                                             const nvram::RecordName& name, const base::Guid& vendor) {
   Record last = first;
   while (last.next != nvram::kNoNextVersion) {
     const auto next = nvram::ReadSoundRecord(store, last.offset + last.next);
@@ -100,7 +100,7 @@ NvramStore::NvramStore(std::span<const uint8_t> store) : store_(store) {
   if (nvram::ReadSoundRecord(store_, 0)) first_ = 0;
 }
 
-std::optional<NvramVariable> NvramStore::Find(std::u16string_view name, const Guid& vendor) const {
+std::optional<NvramVariable> NvramStore::Find(std::u16string_view name, const base::Guid& vendor) const {
   if (!first_) return std::nullopt;
   std::optional<NvramVariable> found;
   WalkCandidates(store_, [&](const Record& record) {

@@ -12,9 +12,9 @@ using fixture::FileLayout;
 using fixture::MakeFirmwareVolume;
 using fixture::Place;
 
-constexpr Guid kFileA = MakeGuid(0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4});
-constexpr Guid kFileB = MakeGuid(0xAAAAAAAA, 0xBBBB, 0xCCCC, {0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD});
-constexpr Guid kFileC = MakeGuid(0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8});
+constexpr base::Guid kFileA = base::MakeGuid(0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4});
+constexpr base::Guid kFileB = base::MakeGuid(0xAAAAAAAA, 0xBBBB, 0xCCCC, {0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD, 0xD});
+constexpr base::Guid kFileC = base::MakeGuid(0x12345678, 0x9ABC, 0xDEF0, {1, 2, 3, 4, 5, 6, 7, 8});
 
 TEST(FirmwareImageFile, FindsFilesOfEveryHeaderSize) {
   Bytes image(0x40, 0x00);  // the volume need not start at 0, only on a 16-byte step

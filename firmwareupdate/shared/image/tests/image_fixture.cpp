@@ -56,7 +56,7 @@ Bytes MakeBiosGuardContainer(std::string_view headerText, const std::vector<Cont
   return out;
 }
 
-Bytes MakeFirmwareVolume(const Guid& fileSystem, const std::vector<FileLayout>& files, size_t minimumLength) {
+Bytes MakeFirmwareVolume(const base::Guid& fileSystem, const std::vector<FileLayout>& files, size_t minimumLength) {
   Bytes out(kVolumeHeaderLength, 0);
   Place(out, 16, Bytes(fileSystem.begin(), fileSystem.end()));
   Place(out, 40, Ascii("_FVH"));
@@ -207,7 +207,7 @@ Bytes MakeNvar(const NvarLayout& layout) {
   return out;
 }
 
-Bytes MakeNvramStore(const std::vector<Bytes>& records, const std::vector<Guid>& slots, size_t freeSpace) {
+Bytes MakeNvramStore(const std::vector<Bytes>& records, const std::vector<base::Guid>& slots, size_t freeSpace) {
   Bytes out;
   for (const auto& record : records) out.insert(out.end(), record.begin(), record.end());
   out.insert(out.end(), freeSpace, 0xFF);

@@ -41,12 +41,12 @@ Bytes MakeBiosGuardContainer(std::string_view headerText, const std::vector<Cont
 
 // Firmware volume with its files; padded with 0xFF to at least `minimumLength`.
 struct FileLayout {
-  Guid guid{};
+  base::Guid guid{};
   Bytes body;
   bool large = false;  // 28-byte header with the size at [24]
 };
 inline constexpr size_t kVolumeHeaderLength = 0x48;
-Bytes MakeFirmwareVolume(const Guid& fileSystem, const std::vector<FileLayout>& files, size_t minimumLength = 0);
+Bytes MakeFirmwareVolume(const base::Guid& fileSystem, const std::vector<FileLayout>& files, size_t minimumLength = 0);
 // The FFS2 volume that holds the end-of-ROM marker file.
 Bytes MakeEndOfRomVolume(size_t minimumLength = 0);
 
@@ -75,7 +75,7 @@ size_t PlaceMiscTable(Bytes& rom, const MiscTableLayout& layout);
 struct NvarLayout {
   uint8_t attributes = 0x80;
   std::u16string name;  // written in ASCII when attribute 0x02 is set
-  std::optional<Guid> guid;  // written inline (attribute 0x04 is added); else `slot`
+  std::optional<base::Guid> guid;  // written inline (attribute 0x04 is added); else `slot`
   uint8_t slot = 0;
   Bytes data;
   uint32_t next = 0xFFFFFF;
@@ -85,6 +85,6 @@ struct NvarLayout {
 };
 Bytes MakeNvar(const NvarLayout& layout);
 // Records in order, `freeSpace` bytes of 0xFF, then the GUID slots (slot 0 last).
-Bytes MakeNvramStore(const std::vector<Bytes>& records, const std::vector<Guid>& slots, size_t freeSpace = 32);
+Bytes MakeNvramStore(const std::vector<Bytes>& records, const std::vector<base::Guid>& slots, size_t freeSpace = 32);
 
 }  // namespace firmware::fixture

@@ -59,6 +59,25 @@ TEST(FirmwareImageMiscTable, BiosInformationByRevision) {
   }
 }
 
+TEST(FirmwareImageMiscTable, BiosInformationEntryDecodesFieldsFromTheirRevision) {
+  // [3] revision, [4] build, [6] sVer, [8] interface major, [10] minor, [12] bit 0 updatable.
+  std::array<uint8_t, kBiosInformationEntryLength> entry{};
+  entry[4] = 0x34, entry[5] = 0x12, entry[6] = 0x03, entry[8] = 0x01, entry[10] = 0x07, entry[12] = 0x01;
+  entry[3] = 1;
+  auto decoded = DecodeBiosInformationEntry(entry);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->build, 0x1234) << "the build needs no revision";
+  EXPECT_FALSE(decoded->sver);
+  entry[3] = 3;
+  decoded = DecodeBiosInformationEntry(entry);
+  EXPECT_EQ(decoded->sver, 0x0003);
+  EXPECT_EQ(decoded->capsuleInterfaceVersion, (std::pair<uint16_t, uint16_t>{1, 7}));
+  EXPECT_FALSE(decoded->updatable);
+  entry[3] = 4;
+  EXPECT_TRUE(DecodeBiosInformationEntry(entry)->updatable);
+  EXPECT_FALSE(DecodeBiosInformationEntry(std::span(entry).first(31)));
+}
+
 TEST(FirmwareImageMiscTable, DamagedDirectoryOrEntryIsAbsent) {
   const auto sound = [] { return std::vector<MiscEntryLayout>{{7, MakeEntry(16)}, {20, MakeEntry20(4, 1, 1, 0, 1)}}; };
   struct Case {

@@ -13,8 +13,8 @@ using fixture::MakeNvar;
 using fixture::MakeNvramStore;
 using fixture::NvarLayout;
 
-constexpr Guid kVendor = MakeGuid(0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16});
-constexpr Guid kOtherVendor = MakeGuid(0xCAFEF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10});
+constexpr base::Guid kVendor = base::MakeGuid(0x01020304, 0x0506, 0x0708, {9, 10, 11, 12, 13, 14, 15, 16});
+constexpr base::Guid kOtherVendor = base::MakeGuid(0xCAFEF00D, 0x1, 0x2, {3, 4, 5, 6, 7, 8, 9, 10});
 
 constexpr uint8_t kValid = 0x80;
 constexpr uint8_t kAscii = 0x02;

@@ -18,7 +18,7 @@ uint32_t DetailDataBytes(const std::u16string& path) { return static_cast<uint32
 
 class HostDeviceInterfaceSet final : public DeviceInterfaceSet {
  public:
-  HostDeviceInterfaceSet(SimulatedDriver& driver, const Guid& interfaceClass)
+  HostDeviceInterfaceSet(SimulatedDriver& driver, const base::Guid& interfaceClass)
       : driver_(driver), class_(interfaceClass) {}
 
   Win32Error EnumInterface(uint32_t index) override {
@@ -69,7 +69,7 @@ class HostDeviceInterfaceSet final : public DeviceInterfaceSet {
   std::u16string Path() const { return driver_.description().InterfacePath(class_); }
 
   SimulatedDriver& driver_;
-  Guid class_;
+  base::Guid class_;
   bool enumerated_ = false;
 };
 
@@ -97,7 +97,7 @@ class HostDevice final : public Device {
 
 }  // namespace
 
-Win32Error HostDevices::GetClassDevices(const Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) {
+Win32Error HostDevices::GetClassDevices(const base::Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) {
   set.reset();
   if (const Win32Error fault = driver_.DiscoveryFaultFor(DiscoveryStep::GetClassDevices, interfaceClass)) {
     return fault;
@@ -110,7 +110,7 @@ Win32Error HostDevices::GetClassDevices(const Guid& interfaceClass, std::unique_
 Win32Error HostDevices::OpenDevice(const std::u16string& devicePath, std::unique_ptr<Device>& device) {
   device.reset();
   const auto& description = driver_.description();
-  for (const Guid& interfaceClass : {simulator::driver::kCapsuleDriverClass, simulator::driver::kSessionDriverClass}) {
+  for (const base::Guid& interfaceClass : {simulator::driver::kCapsuleDriverClass, simulator::driver::kSessionDriverClass}) {
     if (!description.HasClass(interfaceClass) ||
         !base::EqualsIgnoreCase(devicePath, description.InterfacePath(interfaceClass))) {
       continue;

@@ -19,7 +19,7 @@ std::unique_ptr<SimulatedDriver> MakeDriver(const nlohmann::json& member) {
   return driver;
 }
 
-Win32Error Enumerate(HostDevices& devices, const Guid& interfaceClass) {
+Win32Error Enumerate(HostDevices& devices, const base::Guid& interfaceClass) {
   std::unique_ptr<DeviceInterfaceSet> set;
   EXPECT_EQ(devices.GetClassDevices(interfaceClass, set), kErrorSuccess);
   return set ? set->EnumInterface(0) : kErrorInvalidHandle;

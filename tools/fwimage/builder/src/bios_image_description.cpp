@@ -41,7 +41,7 @@ std::vector<uint8_t> WriteCapsule(const CapsuleLayout& capsule, const std::vecto
   std::vector<uint8_t> out;
   out.reserve(capsule.headerLength + rom.size() + capsule.me.size());
   base::ByteWriter writer(out);
-  writer.Bytes(*ParseGuidText(kCapsuleGuid));
+  writer.Bytes(*base::ParseGuid(kCapsuleGuid));
   writer.U32(static_cast<uint32_t>(capsule.headerLength));
   writer.U32(0);
   writer.U32(static_cast<uint32_t>(capsule.headerLength + rom.size() + capsule.me.size()));

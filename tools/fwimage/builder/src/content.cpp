@@ -28,7 +28,7 @@ void AppendPart(std::vector<uint8_t>& out, const Json& node, const std::string& 
       out.push_back(static_cast<uint8_t>(c >> 8));
     }
   } else if (fields.Has("guid")) {
-    const auto guid = ParseGuidText(fields.Text("guid"));
+    const auto guid = base::ParseGuid(fields.Text("guid"));
     if (!guid) fields.Fail("guid", "expected a GUID such as \"8C8CE578-8A3D-4F1C-9935-896185C32DD3\"");
     out.insert(out.end(), guid->begin(), guid->end());
   } else if (fields.Has("pattern")) {

@@ -24,7 +24,7 @@ inline constexpr size_t kVolumeHeaderSize = 72;
 inline constexpr uint8_t kFileTypeRaw = 0x01;
 
 struct FirmwareFileLayout {
-  GuidBytes guid{};
+  base::Guid guid{};
   uint8_t type = kFileTypeRaw;
   bool large = false;  // also chosen when the file does not fit a 24-bit size
   std::vector<uint8_t> data;
@@ -32,7 +32,7 @@ struct FirmwareFileLayout {
 
 struct FirmwareVolumeLayout {
   std::string what;
-  GuidBytes fileSystem{};
+  base::Guid fileSystem{};
   std::optional<size_t> size;  // default: the files, rounded up to 4 KiB
   std::vector<FirmwareFileLayout> files;
 };

@@ -82,7 +82,7 @@ NvramVariableLayout ReadVariable(const Json& node, const std::string& path, Buil
   NvramVariableLayout variable;
   variable.what = path;
   variable.name = base::FromUtf8(fields.Text("name"));
-  const auto vendor = ParseGuidText(fields.Text("guid"));
+  const auto vendor = base::ParseGuid(fields.Text("guid"));
   if (!vendor) fields.Fail("guid", "expected a GUID such as \"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\"");
   variable.vendor = *vendor;
   const std::string encoding = fields.TextOr("name_encoding", "ascii");
@@ -119,7 +119,7 @@ std::vector<uint8_t> ReadNvramStore(const Json& node, const std::string& path, B
     const std::string slotsPath = fields.PathOf("guid_slots");
     RequireArray(*slots, slotsPath);
     for (size_t i = 0; i < slots->size(); ++i) {
-      const auto guid = (*slots)[i].is_string() ? ParseGuidText((*slots)[i].get<std::string>()) : std::nullopt;
+      const auto guid = (*slots)[i].is_string() ? base::ParseGuid((*slots)[i].get<std::string>()) : std::nullopt;
       if (!guid) throw BuildFailure(ElementPath(slotsPath, i) + ": expected a GUID");
       layout.guidSlots.push_back(*guid);
     }

@@ -102,8 +102,8 @@ std::vector<uint8_t> FollowUpRecord(const NvramVariableLayout& variable, size_t 
   return record;
 }
 
-std::vector<GuidBytes> GuidSlots(const NvramStoreLayout& layout) {
-  std::vector<GuidBytes> slots = layout.guidSlots;
+std::vector<base::Guid> GuidSlots(const NvramStoreLayout& layout) {
+  std::vector<base::Guid> slots = layout.guidSlots;
   for (const NvramVariableLayout& variable : layout.variables) {
     if (!variable.guidInRecord && std::find(slots.begin(), slots.end(), variable.vendor) == slots.end()) {
       slots.push_back(variable.vendor);
@@ -116,7 +116,7 @@ std::vector<GuidBytes> GuidSlots(const NvramStoreLayout& layout) {
 }  // namespace
 
 std::vector<uint8_t> WriteNvramStore(const NvramStoreLayout& layout) {
-  const std::vector<GuidBytes> slots = GuidSlots(layout);
+  const std::vector<base::Guid> slots = GuidSlots(layout);
   // First versions in description order, then the follow-ups, so that every link points forward.
   std::vector<Record> records;
   std::vector<std::vector<size_t>> followUps(layout.variables.size());

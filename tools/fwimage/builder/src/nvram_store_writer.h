@@ -39,7 +39,7 @@ struct NvramVariableLayout {
   std::string what;        // for messages: the description path of the variable
   std::u16string name;
   bool asciiName = true;
-  GuidBytes vendor{};
+  base::Guid vendor{};
   bool guidInRecord = false;
   uint8_t accessBits = 0;  // kNvarRuntime, kNvarHardwareErrorRecord, kNvarAuthenticatedWrite
   bool valid = true;
@@ -51,7 +51,7 @@ struct NvramVariableLayout {
 struct NvramStoreLayout {
   std::string what;
   std::vector<NvramVariableLayout> variables;
-  std::vector<GuidBytes> guidSlots;  // first slots, in this order; missing vendors are added
+  std::vector<base::Guid> guidSlots;  // first slots, in this order; missing vendors are added
   std::optional<size_t> size;        // the whole store; default: everything plus `freeSpace`
   size_t freeSpace = 16;
 };

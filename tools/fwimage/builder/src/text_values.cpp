@@ -46,30 +46,6 @@ std::optional<uint8_t> TakeMajor(std::string_view& text, MajorDigits digits) {
 
 }  // namespace
 
-std::optional<GuidBytes> ParseGuidText(std::string_view text) {
-  if (text.size() == 38 && text.front() == '{' && text.back() == '}') text = text.substr(1, 36);
-  if (text.size() != 36) return std::nullopt;
-  const auto data1 = TakeHex(text, 8);
-  const bool dash1 = TakeChar(text, '-');
-  const auto data2 = TakeHex(text, 4);
-  const bool dash2 = TakeChar(text, '-');
-  const auto data3 = TakeHex(text, 4);
-  const bool dash3 = TakeChar(text, '-');
-  const auto data4High = TakeHex(text, 4);
-  const bool dash4 = TakeChar(text, '-');
-  const auto data4Low = TakeHex(text, 12);
-  if (!data1 || !data2 || !data3 || !data4High || !data4Low || !dash1 || !dash2 || !dash3 || !dash4) {
-    return std::nullopt;
-  }
-  GuidBytes guid{};
-  for (size_t i = 0; i < 4; ++i) guid[i] = static_cast<uint8_t>(*data1 >> (8 * i));
-  for (size_t i = 0; i < 2; ++i) guid[4 + i] = static_cast<uint8_t>(*data2 >> (8 * i));
-  for (size_t i = 0; i < 2; ++i) guid[6 + i] = static_cast<uint8_t>(*data3 >> (8 * i));
-  for (size_t i = 0; i < 2; ++i) guid[8 + i] = static_cast<uint8_t>(*data4High >> (8 * (1 - i)));
-  for (size_t i = 0; i < 6; ++i) guid[10 + i] = static_cast<uint8_t>(*data4Low >> (8 * (5 - i)));
-  return guid;
-}
-
 std::optional<VersionBytes> ParseVersionText(std::string_view text, MajorDigits majorDigits) {
   VersionBytes version;
   if (!TakeChar(text, 'V')) return std::nullopt;

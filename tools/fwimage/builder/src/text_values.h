@@ -1,4 +1,4 @@
-// Values the description gives as text: GUIDs, version texts, hex byte strings.
+// Values the description gives as text: version texts, hex byte strings (GUIDs: base::ParseGuid).
 #pragma once
 
 #include <array>
@@ -7,13 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/guid.h"
+
 namespace fwimage::detail {
-
-// Memory layout of a GUID: the first three fields little-endian, the last eight bytes as written.
-using GuidBytes = std::array<uint8_t, 16>;
-
-// "8C8CE578-8A3D-4F1C-9935-896185C32DD3", with or without braces, any case.
-std::optional<GuidBytes> ParseGuidText(std::string_view text);
 
 // Version bytes in the order the misc table and the EC records keep them.
 struct VersionBytes {

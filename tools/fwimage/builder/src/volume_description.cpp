@@ -16,14 +16,14 @@ constexpr std::string_view kEndOfRomFile = "0B4AE6BE-6DA6-4908-8A71-7E6A8A33B11C
 constexpr std::string_view kEndOfRomMarker = "6A6D576A-8F38-45E7-97C0-8ACD9E992674";
 constexpr size_t kEndOfRomMarkerOffset = 4;
 
-GuidBytes KnownGuid(std::string_view text) { return *ParseGuidText(text); }
+base::Guid KnownGuid(std::string_view text) { return *base::ParseGuid(text); }
 
-GuidBytes ReadFileSystem(Fields& fields) {
+base::Guid ReadFileSystem(Fields& fields) {
   const std::string name = fields.TextOr("file_system", "ffs2");
   if (name == "ffs1") return KnownGuid(kFfs1);
   if (name == "ffs2") return KnownGuid(kFfs2);
   if (name == "ffs3") return KnownGuid(kFfs3);
-  const auto guid = ParseGuidText(name);
+  const auto guid = base::ParseGuid(name);
   if (!guid) fields.Fail("file_system", "expected \"ffs1\", \"ffs2\", \"ffs3\" or a GUID");
   return *guid;
 }
@@ -35,7 +35,7 @@ FirmwareFileLayout ReadFile(const Json& node, const std::string& path, BuildCont
     file.guid = KnownGuid(kNvramStoreFile);
     file.data = ReadNvramStore(fields.Required("nvram_store"), fields.PathOf("nvram_store"), context);
   } else {
-    const auto guid = ParseGuidText(fields.Text("guid"));
+    const auto guid = base::ParseGuid(fields.Text("guid"));
     if (!guid) fields.Fail("guid", "expected a GUID");
     file.guid = *guid;
     file.type = static_cast<uint8_t>(fields.NumberOr("type", kFileTypeRaw, 0xFF));
@@ -77,7 +77,7 @@ VolumePlacement ReadEndOfRomVolume(const Json& node, const std::string& path) {
   FirmwareFileLayout file;
   file.guid = KnownGuid(kEndOfRomFile);
   file.data.assign(kEndOfRomMarkerOffset, 0);
-  const GuidBytes marker = KnownGuid(kEndOfRomMarker);
+  const base::Guid marker = KnownGuid(kEndOfRomMarker);
   file.data.insert(file.data.end(), marker.begin(), marker.end());
   layout.files.push_back(file);
   fields.Finish();

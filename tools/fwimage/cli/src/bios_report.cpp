@@ -112,7 +112,7 @@ void ReportEntries(const firmware::ParsedBiosImage& parsed, std::ostream& out) {
 
 void ReportVariables(const std::vector<firmware::NvramVariable>& variables, std::ostream& out) {
   for (const firmware::NvramVariable& variable : variables) {
-    out << "  " << Text(variable.name) << " {" << Text(firmware::FormatGuid(variable.vendor)) << "} "
+    out << "  " << Text(variable.name) << " {" << Text(base::FormatGuid(variable.vendor)) << "} "
         << variable.dataSize << " bytes, attributes " << HexValue(variable.attributes) << "\n";
   }
 }

@@ -32,11 +32,11 @@ inline constexpr uint32_t kIoctlMiscTableEntry = 0x222968;
 inline constexpr uint32_t kIoctlMiscFunctionPlain = 0x222970;
 
 // {80DCC0C5-BD3E-4BC0-8A06-11EAE4AE7224}: the session driver (kind 1).
-inline constexpr platform::Guid kSessionDriverClass = {0xC5, 0xC0, 0xDC, 0x80, 0x3E, 0xBD, 0xC0, 0x4B,
-                                                       0x8A, 0x06, 0x11, 0xEA, 0xE4, 0xAE, 0x72, 0x24};
+inline constexpr base::Guid kSessionDriverClass =
+    base::MakeGuid(0x80DCC0C5, 0xBD3E, 0x4BC0, {0x8A, 0x06, 0x11, 0xEA, 0xE4, 0xAE, 0x72, 0x24});
 // {9B06DDF6-53D2-43A6-A88D-0DCE8416D39A}: the capsule driver (kind 2).
-inline constexpr platform::Guid kCapsuleDriverClass = {0xF6, 0xDD, 0x06, 0x9B, 0xD2, 0x53, 0xA6, 0x43,
-                                                       0xA8, 0x8D, 0x0D, 0xCE, 0x84, 0x16, 0xD3, 0x9A};
+inline constexpr base::Guid kCapsuleDriverClass =
+    base::MakeGuid(0x9B06DDF6, 0x53D2, 0x43A6, {0xA8, 0x8D, 0x0D, 0xCE, 0x84, 0x16, 0xD3, 0x9A});
 
 enum class DriverKind : uint32_t { Session = 1, Capsule = 2 };
 
@@ -49,10 +49,10 @@ struct DriverDescription {
   DriverKind kind = DriverKind::Session;        // the protocol the driver speaks
   bool encryption = true;  // false: the probe is answered ERROR_NOT_SUPPORTED, traffic is plain
 
-  bool HasClass(const platform::Guid& interfaceClass) const;
+  bool HasClass(const base::Guid& interfaceClass) const;
   // The interface's device path: `devicePath` followed by "#{class GUID}" in lower case, as
   // Windows builds symbolic links of device interfaces.
-  std::u16string InterfacePath(const platform::Guid& interfaceClass) const;
+  std::u16string InterfacePath(const base::Guid& interfaceClass) const;
 };
 
 // A DeviceIoControl outcome: error 0 stands for TRUE; `output` holds the bytes returned (also
@@ -145,7 +145,7 @@ enum class DiscoveryStep { GetClassDevices, EnumInterface, InterfaceDetail, Open
 
 struct DiscoveryFault {
   DiscoveryStep step = DiscoveryStep::GetClassDevices;
-  std::optional<platform::Guid> interfaceClass;  // only for this class; any class when absent
+  std::optional<base::Guid> interfaceClass;  // only for this class; any class when absent
   uint32_t error = 0;
   uint32_t count = 1;
   uint32_t after = 0;
@@ -179,7 +179,7 @@ class SimulatedDriver {
                         uint32_t handle = 0);
 
   // The error a discovery step fails with by the profile's faults, or 0.
-  uint32_t DiscoveryFaultFor(DiscoveryStep step, const platform::Guid& interfaceClass);
+  uint32_t DiscoveryFaultFor(DiscoveryStep step, const base::Guid& interfaceClass);
 
   // Where the BIOS's misc functions are registered (MF0116 is registered by the driver).
   MiscDispatcher& misc();

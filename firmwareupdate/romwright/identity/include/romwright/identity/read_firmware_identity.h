@@ -13,4 +13,8 @@ namespace romwright {
 // (or marks it absent); only the BIOS information has a fallback, the misc table. Always 0.
 uint32_t ReadFirmwareIdentity(MiscCommon::CMiscCommon& channel, CLog& log, FirmwareIdentity& identity);
 
+// The identity records of version bytes as the BIOS reports them.
+EcVersionRecord EcVersionOf(const MiscCommon::VersionBytes& bytes);
+BiosVersionRecord BiosVersionOf(const MiscCommon::VersionBytes& bytes, uint16_t build);
+
 }  // namespace romwright

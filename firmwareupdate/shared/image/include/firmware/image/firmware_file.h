@@ -25,6 +25,6 @@ struct FirmwareFileLocation {
 // clipped to `data`) for the first file named `file`. Volumes are looked for at offsets
 // start, start + 16, ...; a volume without the file is skipped as a whole.
 std::optional<FirmwareFileLocation> FindFirmwareFile(std::span<const uint8_t> data, size_t start, size_t length,
-                                                     const Guid& file);
+                                                     const base::Guid& file);
 
 }  // namespace firmware

@@ -6,8 +6,8 @@
 // Entry: [0] uint16 length, equal to the length asked for (entry 4: length is that word x 4096 + 4);
 //   its bytes sum to 0 mod 256.
 // Entries read here:
-//   20 (32 bytes): [3] revision; rev >= 2: [6] uint16 sVer; rev >= 3: [8] uint16 capsule I/F major,
-//      [10] uint16 minor; rev >= 4: bit 0 of [12] = updatable BIOS.
+//   20 (32 bytes): [3] revision, [4] uint16 build; rev >= 2: [6] uint16 sVer; rev >= 3: [8] uint16
+//      capsule I/F major, [10] uint16 minor; rev >= 4: bit 0 of [12] = updatable BIOS.
 //   30 (length >= 40): [5] flags (low 6 bits must be 0), [8] 32-byte NVRAM hash.
 //   31 (length >= 3): [2] SIEv2 support value; nonzero marks support.
 #pragma once
@@ -45,6 +45,18 @@ std::vector<MiscDirectoryEntry> ReadMiscDirectory(const ParsedBiosImage& image);
 // The `length` bytes of the first directory entry with `id`, when its length word and checksum
 // hold (entry 4: its own length rule, `length` is not used). nullopt otherwise.
 std::optional<std::span<const uint8_t>> FindMiscEntry(const ParsedBiosImage& image, uint16_t id, uint16_t length);
+
+// Entry 20 decoded, wherever its bytes come from (the image, or the driver's misc table read);
+// each field is there only from the revision that brings it.
+struct BiosInformationEntry {
+  uint8_t revision = 0;
+  uint16_t build = 0;
+  std::optional<uint16_t> sver;
+  std::optional<std::pair<uint16_t, uint16_t>> capsuleInterfaceVersion;  // (major, minor)
+  bool updatable = false;
+};
+// nullopt when `entry` is shorter than kBiosInformationEntryLength.
+std::optional<BiosInformationEntry> DecodeBiosInformationEntry(std::span<const uint8_t> entry);
 
 // Entry 20, revision >= 3: (major, minor).
 std::optional<std::pair<uint16_t, uint16_t>> CapsuleInterfaceVersion(const ParsedBiosImage& image);

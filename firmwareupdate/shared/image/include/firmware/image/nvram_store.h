@@ -32,7 +32,7 @@ inline constexpr uint32_t kEfiVariableRuntimeAccess = 0x4;
 
 struct NvramVariable {
   std::u16string name;
-  Guid vendor{};
+  base::Guid vendor{};
   std::span<const uint8_t> data;  // current data (of the last version), inside the store
   size_t dataSize = 0;            // == data.size()
   uint32_t attributes = 0;        // UEFI attributes: NV|BS (3), |RT (7), |0x08, |ext bits 0x30
@@ -50,7 +50,7 @@ class NvramStore {
 
   // The variable `name` of `vendor` with its current data. nullopt when missing, or when its
   // chain of versions leads to an unsound record.
-  std::optional<NvramVariable> Find(std::u16string_view name, const Guid& vendor) const;
+  std::optional<NvramVariable> Find(std::u16string_view name, const base::Guid& vendor) const;
 
   // Every variable whose current data can be read, in store order.
   std::vector<NvramVariable> List() const;

@@ -15,7 +15,7 @@ class HostDevices final : public Devices {
   // `driver` outlives this object and every set and device it hands out.
   explicit HostDevices(simulator::driver::SimulatedDriver& driver) : driver_(driver) {}
 
-  Win32Error GetClassDevices(const Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) override;
+  Win32Error GetClassDevices(const base::Guid& interfaceClass, std::unique_ptr<DeviceInterfaceSet>& set) override;
   Win32Error OpenDevice(const std::u16string& devicePath, std::unique_ptr<Device>& device) override;
 
  private:
