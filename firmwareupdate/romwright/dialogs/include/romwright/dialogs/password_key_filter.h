@@ -1,0 +1,63 @@
+// What the password field's subclass does with each message, as pure functions of the message and
+// the keyboard state; the dialog code reads the state, calls these, and carries out the result.
+// Current mode (key filter): without the BIOS's character mode, a key enters the character that
+// the scan-code table gives it, whatever the Windows layout. Legacy mode (scan-code filter): the
+// field holds one character per key, its scan code plus 32.
+#pragma once
+
+#include <cstdint>
+
+#include "romwright/dialogs/code_set.h"
+
+namespace romwright {
+
+// Win32 message numbers (WinUser.h), here so that the filters need no windows.h.
+inline constexpr uint32_t kWmKeyDown = 0x0100;
+inline constexpr uint32_t kWmChar = 0x0102;
+inline constexpr uint32_t kWmPaste = 0x0302;
+
+// One message as the window procedure receives it. For key-down and character messages lParam
+// holds the repeat count in bits 0 to 15 and the scan code in bits 16 to 23.
+struct EditMessage {
+  uint32_t message = 0;
+  uintptr_t wParam = 0;  // virtual key (key-down) or character (character message)
+  intptr_t lParam = 0;
+};
+
+// Down or toggled at the time of the message (GetKeyState).
+struct KeyState {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+  bool capsLock = false;
+};
+
+enum class FilterAction {
+  PassUnchanged,    // to the field's own procedure as it came
+  PassChanged,      // to the field's own procedure with the result's wParam and lParam
+  Swallow,          // nothing happens
+  SwallowWithBeep,  // nothing enters the field, and the user hears a beep
+  PostCharacter,    // swallowed; a character message with the result's wParam and lParam is posted
+};
+
+struct FilterResult {
+  FilterAction action = FilterAction::PassUnchanged;
+  uintptr_t wParam = 0;
+  intptr_t lParam = 0;
+
+  bool operator==(const FilterResult&) const = default;
+};
+
+struct KeyFilterContext {
+  bool layoutFlag = false;     // the active layout is neither English nor Japanese
+  bool characterMode = false;  // the BIOS takes the password as characters (MF0120 answered)
+  CodeSet128 allowedCharacters;
+};
+
+// Current mode.
+FilterResult FilterKey(const EditMessage& message, const KeyState& keys, const KeyFilterContext& context);
+
+// Legacy mode; `allowedScanCodes` is null while the set is unknown.
+FilterResult FilterScanCode(const EditMessage& message, const KeyState& keys, const CodeSet128* allowedScanCodes);
+
+}  // namespace romwright
