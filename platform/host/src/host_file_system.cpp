@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "errno_mapping.h"
+#include "platform/host/win32_error_from_errno.h"
 #include "host_file.h"
 #include "open_handles.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "errno_codes.h"
 #include "host_process.h"
 #include "platform/common/command_line_rules.h"
+#include "platform/host/win32_error_from_errno.h"
 
 extern char** environ;
 

@@ -101,6 +101,19 @@ TEST_F(HostProcessesTest, StartFailures) {
   }
 }
 
+// exec's errors reach the caller as CreateProcessW's codes, through the one errno map of the host.
+TEST(HostProcessesErrnoTest, AFileThatIsNoProgramIsABadExeFormat) {
+  testing::ScratchSandbox sandbox;
+  sandbox.Write("tools/junk.exe", std::string("MZ\0\0not a program", 18));
+  std::filesystem::permissions(sandbox.Host("tools/junk.exe"), std::filesystem::perms::owner_all);
+  ProgramTable table = DefaultProgramTable();
+  table.programs[u"junk"] = sandbox.Host("tools/junk.exe").string();
+  HostProcesses processes(sandbox.Make(), table);
+  std::unique_ptr<Process> process;
+  EXPECT_EQ(processes.Start(Line(u"junk.exe"), process), kErrorBadExeFormat);
+  EXPECT_EQ(process, nullptr);
+}
+
 TEST_F(HostProcessesTest, BatchFileRunsFromTheCurrentFolderThroughTheCmdStandIn) {
   sandbox_.Write("dest/pinstall.bat", "@echo off\r\necho installing\r\necho done > marker.txt\r\nexit /b 3\r\n");
   EXPECT_EQ(processes_.SetCurrentFolder(u"C:\\nowhere"), kErrorFileNotFound);

@@ -1,4 +1,4 @@
-#include "errno_mapping.h"
+#include "platform/host/win32_error_from_errno.h"
 
 #include <cerrno>
 
@@ -16,7 +16,9 @@ Win32Error Win32ErrorFromErrno(int error) {
     case ENOTEMPTY: return kErrorDirNotEmpty;
     case ENOSPC:
     case EDQUOT: return kErrorDiskFull;
-    case ENOMEM: return kErrorNotEnoughMemory;
+    case ENOMEM:
+    case EAGAIN: return kErrorNotEnoughMemory;  // fork without room for another process
+    case ENOEXEC: return kErrorBadExeFormat;    // CreateProcessW on a file that is no program
     case EBADF: return kErrorInvalidHandle;
     case EINVAL: return kErrorInvalidParameter;
     case ENAMETOOLONG: return kErrorFilenameExcedRange;
