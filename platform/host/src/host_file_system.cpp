@@ -148,11 +148,6 @@ bool HostFileSystem::Exists(const std::u16string& path) {
   return sandbox_.Locate(path, entry) == kErrorSuccess && entry.exists;
 }
 
-bool HostFileSystem::IsFolder(const std::u16string& path) {
-  SandboxEntry entry;
-  return sandbox_.Locate(path, entry) == kErrorSuccess && entry.isFolder;
-}
-
 Win32Error HostFileSystem::GrantEveryoneFullAccess(const std::u16string& path) {
   // The sandbox has no access lists; the path need not even exist, as the log ignores failures.
   (void)path;

@@ -1,4 +1,6 @@
-// Typed reading of the "bios" member with a sticky error that names the JSON member at fault.
+// Strict reading of the machine profile's JSON, shared by every section reader of the simulator and
+// by the host's machine facts: a sticky error that names the JSON path at fault
+// ("/bios/ec/id: not a number"), and objects whose unknown members are errors.
 #pragma once
 
 #include <array>
@@ -11,11 +13,11 @@
 
 #include <nlohmann/json.hpp>
 
-namespace simulator::bios {
+namespace simulator {
 
-class ProfileReader {
+class JsonReader {
  public:
-  explicit ProfileReader(std::string& error) : error_(error) {}
+  explicit JsonReader(std::string& error) : error_(error) {}
 
   bool ok() const { return error_.empty(); }
   // Keeps the first error only: later reads still run but change nothing.
@@ -32,6 +34,11 @@ class ProfileReader {
 
   bool Text(const nlohmann::json& value, const std::string& where, std::string& out);
   bool Flag(const nlohmann::json& value, const std::string& where, bool& out);
+  // Bytes as hexadecimal text; spaces between the digits are ignored ("20 00 D9 04").
+  bool Hex(const nlohmann::json& value, const std::string& where, std::vector<uint8_t>& out);
+  // A 32-bit result code (HRESULT, Win32 error): a number, negative ones as their 32-bit pattern,
+  // or text in C notation ("0x80041010").
+  bool ResultCode(const nlohmann::json& value, const std::string& where, uint32_t& out);
 
   // A list of exactly `count` numbers into `out`.
   template <typename T, size_t N>
@@ -62,4 +69,4 @@ class ProfileReader {
   std::string& error_;
 };
 
-}  // namespace simulator::bios
+}  // namespace simulator

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,7 @@
 #include "misccommon/misc_common.h"
 #include "platform/host/host_cng.h"
 #include "platform/host/host_devices.h"
-#include "simulator/bios/simulated_bios.h"
-#include "simulator/driver/simulated_driver.h"
-#include "simulator/machine/machine_profile.h"
+#include "simulator/simulated_machine/simulated_machine.h"
 #include "update/secure_updater.h"
 
 namespace {
@@ -54,16 +51,20 @@ BENCHMARK(ParseAndDetect)->Unit(benchmark::kMillisecond);
 struct DefaultMachine {
   explicit DefaultMachine(int kind) : sandbox(std::filesystem::temp_directory_path() / "romwright-update-bench") {
     std::filesystem::remove_all(sandbox);
-    nlohmann::json profile = nlohmann::json::parse(simulator::machine::DefaultMachineJson());
-    profile["driver"]["kind"] = kind;
-    profile["driver"]["DriverVersion"] = "1.0.800.0";
+    const std::string profile =
+        R"({"driver": {"kind": )" + std::to_string(kind) + R"(, "DriverVersion": "1.0.800.0"}})";
+    simulator::machine::MachineProfile parsed;
     std::string error;
-    if (!simulator::driver::SimulatedDriver::FromProfile(profile, driver, error) ||
-        !simulator::bios::SimulatedBios::FromProfile(profile, sandbox, bios, error)) {
+    if (!simulator::machine::ParseMachineProfile(profile, {}, parsed, error)) {
       failure = error;
       return;
     }
-    bios->Attach(*driver);
+    parsed.sandbox = sandbox;
+    if (!simulator::SimulatedMachine::Build(std::move(parsed), machine, error)) {
+      failure = error;
+      return;
+    }
+    driver = &machine->driver();
     devices = std::make_unique<platform::host::HostDevices>(*driver);
     channel = std::make_unique<MiscCommon::CMiscCommon>(*devices, cng, system, random);
     if (channel->Open() != MiscCommon::MISC_SUCCESS) failure = "the driver did not open";
@@ -72,8 +73,8 @@ struct DefaultMachine {
 
   std::filesystem::path sandbox;
   std::string failure;
-  std::unique_ptr<simulator::driver::SimulatedDriver> driver;
-  std::unique_ptr<simulator::bios::SimulatedBios> bios;
+  std::unique_ptr<simulator::SimulatedMachine> machine;
+  simulator::driver::SimulatedDriver* driver = nullptr;
   std::unique_ptr<platform::host::HostDevices> devices;
   platform::host::HostCng cng;
   fakes::FakeSystem system;
