@@ -3,21 +3,16 @@
 // (the simulator's OpenSSL work and its capsule assembly are included in the figures).
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_machine.h"
 #include "core/log.h"
-#include "fake_system.h"
 #include "firmware/image/bios_image.h"
 #include "firmware/image/capsule_detection.h"
 #include "memory_file_system.h"
-#include "misccommon/misc_common.h"
-#include "platform/host/host_cng.h"
-#include "platform/host/host_devices.h"
-#include "simulator/simulated_machine/simulated_machine.h"
 #include "update/secure_updater.h"
 
 namespace {
@@ -46,57 +41,22 @@ void ParseAndDetect(benchmark::State& state) {
 }
 BENCHMARK(ParseAndDetect)->Unit(benchmark::kMillisecond);
 
-// The default machine with the driver kind of the argument; its sandbox is a scratch folder, so the
-// firmware state of an earlier run does not leak in.
-struct DefaultMachine {
-  explicit DefaultMachine(int kind) : sandbox(std::filesystem::temp_directory_path() / "romwright-update-bench") {
-    std::filesystem::remove_all(sandbox);
-    const std::string profile =
-        R"({"driver": {"kind": )" + std::to_string(kind) + R"(, "DriverVersion": "1.0.800.0"}})";
-    simulator::machine::MachineProfile parsed;
-    std::string error;
-    if (!simulator::machine::ParseMachineProfile(profile, {}, parsed, error)) {
-      failure = error;
-      return;
-    }
-    parsed.sandbox = sandbox;
-    if (!simulator::SimulatedMachine::Build(std::move(parsed), machine, error)) {
-      failure = error;
-      return;
-    }
-    driver = &machine->driver();
-    devices = std::make_unique<platform::host::HostDevices>(*driver);
-    channel = std::make_unique<MiscCommon::CMiscCommon>(*devices, cng, system, random);
-    if (channel->Open() != MiscCommon::MISC_SUCCESS) failure = "the driver did not open";
-  }
-  ~DefaultMachine() { std::filesystem::remove_all(sandbox); }
-
-  std::filesystem::path sandbox;
-  std::string failure;
-  std::unique_ptr<simulator::SimulatedMachine> machine;
-  simulator::driver::SimulatedDriver* driver = nullptr;
-  std::unique_ptr<platform::host::HostDevices> devices;
-  platform::host::HostCng cng;
-  fakes::FakeSystem system;
-  MiscCommon::HdrandState random;
-  std::unique_ptr<MiscCommon::CMiscCommon> channel;
-};
-
 void UploadEmbeddedImage(benchmark::State& state) {
   const std::vector<uint8_t>& image = EmbeddedImage();
-  DefaultMachine machine(static_cast<int>(state.range(0)));
-  if (image.empty() || !machine.failure.empty()) {
+  bench::BenchMachine machine(static_cast<int>(state.range(0)), "romwright-update-bench");
+  const std::unique_ptr<MiscCommon::CMiscCommon> channel = machine.OpenChannel();
+  if (image.empty() || !channel) {
     state.SkipWithError(image.empty() ? "embedded image not found" : machine.failure.c_str());
     return;
   }
   fakes::MemoryFileSystem files;
   romwright::CLog log(files, machine.system);
   log.OpenAt(0, u"C:\\Romwright.log");  // level 0: the figures leave out the log's file work
-  romwright::CSecureUpdater updater(*machine.channel, log);
+  romwright::CSecureUpdater updater(*channel, log);
   for (auto _ : state) {
     const romwright::UpdaterStatus status = updater.Upload(image);
     if (status != romwright::UpdaterStatus::Done) state.SkipWithError("the upload failed");
-    machine.driver->ClearTrace();
+    machine.machine->driver().ClearTrace();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * image.size()));
 }

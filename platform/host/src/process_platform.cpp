@@ -50,15 +50,6 @@ std::u16string BuildCommandLine(const MachineProfile& profile) {
   std::exit(1);
 }
 
-// The child processes' sandbox and the profile's program table; a bad "programs" member ends the
-// process.
-std::unique_ptr<HostProcesses> MakeProcesses(const MachineProfile& profile) {
-  std::unique_ptr<HostProcesses> processes;
-  std::string error;
-  if (!MakeHostProcesses(profile, processes, error)) FailWithProfileError(error);
-  return processes;
-}
-
 // Builds one of the profile's fact sources (`T::FromProfile`); a bad member ends the process.
 template <typename T>
 std::unique_ptr<T> MakeFromProfile(const MachineProfile& profile) {
@@ -79,7 +70,7 @@ struct HostPlatform {
         resources(files, profile.windows.uiLanguage),
         ui(profile.messageBoxes, isatty(STDIN_FILENO) != 0),
         mutexes(profile.sandbox),
-        processes(MakeProcesses(profile)),
+        processes(machine.sandbox(), machine.programs()),
         wmi(MakeFromProfile<HostWmi>(profile)),
         presentDevices(MakeFromProfile<HostPresentDevices>(profile)),
         dialogs(MakeFromProfile<HostDialogs>(profile)) {
@@ -93,7 +84,7 @@ struct HostPlatform {
     platform.cng = &cng;
     platform.devices = &devices;
     platform.mutexes = &mutexes;
-    platform.processes = processes.get();
+    platform.processes = &processes;
     platform.wmi = wmi.get();
     platform.presentDevices = presentDevices.get();
     platform.dialogs = dialogs.get();
@@ -109,7 +100,7 @@ struct HostPlatform {
   HostUserInterface ui;
   HostCng cng;
   HostMutexes mutexes;
-  std::unique_ptr<HostProcesses> processes;
+  HostProcesses processes;
   std::unique_ptr<HostWmi> wmi;
   std::unique_ptr<HostPresentDevices> presentDevices;
   std::unique_ptr<HostDialogs> dialogs;

@@ -1,6 +1,7 @@
 #include "simulator/simulated_machine/simulated_machine.h"
 
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "simulator/machine/windows_path.h"
@@ -11,7 +12,9 @@ bool SimulatedMachine::Build(machine::MachineProfile profile, std::unique_ptr<Si
                              std::string& error) {
   std::unique_ptr<SimulatedMachine> machine(new SimulatedMachine());
   try {
-    if (!driver::SimulatedDriver::FromProfile(profile.document, machine->driver_, error) ||
+    const std::filesystem::path profileFolder = profile.file.empty() ? std::filesystem::path() : profile.file.parent_path();
+    if (!standins::ReadProgramTable(profile.document, profileFolder, machine->programs_, error) ||
+        !driver::SimulatedDriver::FromProfile(profile.document, machine->driver_, error) ||
         !bios::SimulatedBios::FromProfile(profile.document, profile.sandbox, machine->bios_, error)) {
       return false;
     }

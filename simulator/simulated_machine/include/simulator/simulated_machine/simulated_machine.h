@@ -1,6 +1,7 @@
 // The simulated machine as one object: a machine profile merged over the default machine, its
-// sandbox of drives, and the simulated firmware-service driver with the simulated BIOS attached
-// (the BIOS keeps the firmware an accepted update wrote in the sandbox). The host backend, the
+// sandbox of drives, the simulated firmware-service driver with the simulated BIOS attached (the
+// BIOS keeps the firmware an accepted update wrote in the sandbox), and the host programs that
+// stand in for the system's programs. The host backend, the
 // relay server, the benchmarks and the tests all build it this way, so that one profile file
 // describes one machine wherever it runs.
 #pragma once
@@ -12,6 +13,7 @@
 #include "simulator/driver/simulated_driver.h"
 #include "simulator/machine/machine_profile.h"
 #include "simulator/machine/sandbox.h"
+#include "simulator/standins/program_table.h"
 
 namespace simulator {
 
@@ -33,11 +35,14 @@ class SimulatedMachine {
   machine::Sandbox sandbox() const;
   driver::SimulatedDriver& driver() { return *driver_; }
   bios::SimulatedBios& bios() { return *bios_; }
+  // The stand-ins with the profile's "programs" laid over them.
+  const standins::ProgramTable& programs() const { return programs_; }
 
  private:
   SimulatedMachine() = default;
 
   machine::MachineProfile profile_;
+  standins::ProgramTable programs_;
   std::unique_ptr<driver::SimulatedDriver> driver_;
   std::unique_ptr<bios::SimulatedBios> bios_;  // registered on driver_, so it goes first
 };

@@ -2,7 +2,7 @@
 // profile's "programs" member maps a program name (without folder and ".exe", any case) to a host
 // executable, e.g. {"programs": {"extrac32": "/usr/local/bin/my-extrac32"}}; a relative path is
 // taken relative to the profile's folder. Entries the profile leaves out come from the defaults:
-// "extrac32" (our stand-in, simulator/extrac32) and "cmd" (our batch stand-in, cmd/ here).
+// "extrac32" and "cmd" (our stand-ins beside this folder).
 #pragma once
 
 #include <filesystem>
@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace platform::host {
+namespace simulator::standins {
 
 struct ProgramTable {
   std::map<std::u16string, std::filesystem::path> programs;  // keys in lower case
@@ -27,4 +27,4 @@ ProgramTable DefaultProgramTable();
 bool ReadProgramTable(const nlohmann::json& document, const std::filesystem::path& profileFolder, ProgramTable& table,
                       std::string& error);
 
-}  // namespace platform::host
+}  // namespace simulator::standins

@@ -11,12 +11,12 @@
 #include "simulator/machine/sandbox.h"
 #include "simulator/machine/windows_path.h"
 
-namespace platform::host::testing {
+namespace simulator::machine::testing {
 
 class ScratchSandbox {
  public:
   ScratchSandbox() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "processes-test-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "sandbox-test-XXXXXX").string();
     root_ = ::mkdtemp(pattern.data());
     std::filesystem::create_directories(root_ / "C" / "work");
   }
@@ -51,4 +51,4 @@ class ScratchSandbox {
   std::filesystem::path root_;
 };
 
-}  // namespace platform::host::testing
+}  // namespace simulator::machine::testing

@@ -1,8 +1,8 @@
-#include "platform/host/program_table.h"
+#include "simulator/standins/program_table.h"
 
 #include "base/text.h"
 
-namespace platform::host {
+namespace simulator::standins {
 namespace {
 
 std::u16string Key(std::u16string_view name) {
@@ -51,4 +51,4 @@ bool ReadProgramTable(const nlohmann::json& document, const std::filesystem::pat
   return true;
 }
 
-}  // namespace platform::host
+}  // namespace simulator::standins

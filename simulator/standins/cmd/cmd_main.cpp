@@ -44,5 +44,5 @@ int main(int argc, char** argv) {
   std::ifstream file(batch.hostPath, std::ios::binary);
   std::stringstream text;
   text << file.rdbuf();
-  return static_cast<int>(platform::host::RunBatch(text.str(), sandbox, std::cout));
+  return static_cast<int>(simulator::standins::RunBatch(text.str(), sandbox, std::cout));
 }

@@ -6,11 +6,11 @@
 
 #include "scratch_sandbox.h"
 
-namespace platform::host {
+namespace simulator::standins {
 namespace {
 
 TEST(BatchInterpreterTest, RunsWhatAnInstallationBatchFileNeeds) {
-  testing::ScratchSandbox sandbox;
+  machine::testing::ScratchSandbox sandbox;
   struct Case {
     const char* batch;
     uint32_t exitCode;
@@ -32,4 +32,4 @@ TEST(BatchInterpreterTest, RunsWhatAnInstallationBatchFileNeeds) {
 }
 
 }  // namespace
-}  // namespace platform::host
+}  // namespace simulator::standins

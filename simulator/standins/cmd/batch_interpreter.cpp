@@ -6,7 +6,7 @@
 
 #include "base/text.h"
 
-namespace platform::host {
+namespace simulator::standins {
 namespace {
 
 constexpr uint32_t kNotRecognized = 9009;
@@ -89,4 +89,4 @@ uint32_t RunBatch(std::string_view text, const simulator::machine::Sandbox& sand
   return errorLevel;
 }
 
-}  // namespace platform::host
+}  // namespace simulator::standins

@@ -1,8 +1,8 @@
-#include "platform/host/program_table.h"
+#include "simulator/standins/program_table.h"
 
 #include <gtest/gtest.h>
 
-namespace platform::host {
+namespace simulator::standins {
 namespace {
 
 TEST(ProgramTableTest, ProfileEntriesOverrideDefaultsAndMatchWithoutCaseOrExe) {
@@ -27,4 +27,4 @@ TEST(ProgramTableTest, MalformedProgramsAreNamed) {
 }
 
 }  // namespace
-}  // namespace platform::host
+}  // namespace simulator::standins

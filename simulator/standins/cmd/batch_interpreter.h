@@ -16,9 +16,9 @@
 
 #include "simulator/machine/sandbox.h"
 
-namespace platform::host {
+namespace simulator::standins {
 
 // Runs the batch text; returns the exit code.
 uint32_t RunBatch(std::string_view text, const simulator::machine::Sandbox& sandbox, std::ostream& out);
 
-}  // namespace platform::host
+}  // namespace simulator::standins
