@@ -11,7 +11,6 @@ class Win32FileSystem final : public FileSystem {
   Win32Error Delete(const std::u16string& path) override;
   Win32Error CreateFolder(const std::u16string& path) override;
   bool Exists(const std::u16string& path) override;
-  bool IsFolder(const std::u16string& path) override;
   Win32Error GrantEveryoneFullAccess(const std::u16string& path) override;
 };
 

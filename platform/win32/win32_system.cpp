@@ -43,11 +43,6 @@ Win32Error Win32System::TempFolder(std::u16string& path) {
   return QueryGrowing([](wchar_t* buffer, DWORD size) { return GetTempPathW(size, buffer); }, false, path);
 }
 
-Win32Error Win32System::SystemFolder(std::u16string& path) {
-  return QueryGrowing([](wchar_t* buffer, DWORD size) { return GetSystemDirectoryW(buffer, size); }, false,
-                      path);
-}
-
 Win32Error Win32System::CommonAppDataFolder(std::u16string& path) {
   wchar_t buffer[MAX_PATH] = {};
   const HRESULT result = SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, buffer);

@@ -8,7 +8,6 @@ namespace platform::win32 {
 class Win32System final : public System {
  public:
   Win32Error TempFolder(std::u16string& path) override;
-  Win32Error SystemFolder(std::u16string& path) override;
   Win32Error CommonAppDataFolder(std::u16string& path) override;
   Win32Error CurrentFolder(std::u16string& path) override;
   Win32Error ExpandEnvironment(const std::u16string& text, std::u16string& expanded) override;

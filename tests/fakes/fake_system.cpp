@@ -11,7 +11,6 @@ platform::Win32Error FakeSystem::Folder(const std::u16string& value, std::u16str
 }
 
 platform::Win32Error FakeSystem::TempFolder(std::u16string& path) { return Folder(tempFolder, path); }
-platform::Win32Error FakeSystem::SystemFolder(std::u16string& path) { return Folder(systemFolder, path); }
 platform::Win32Error FakeSystem::CommonAppDataFolder(std::u16string& path) {
   return Folder(commonAppDataFolder, path);
 }

@@ -11,7 +11,6 @@ namespace fakes {
 class FakeSystem : public platform::System {
  public:
   std::u16string tempFolder = u"C:\\Users\\User\\AppData\\Local\\Temp\\";
-  std::u16string systemFolder = u"C:\\Windows\\system32";
   std::u16string commonAppDataFolder = u"C:\\ProgramData";
   std::u16string currentFolder = u"C:\\Users\\User";
   std::u16string programPath = u"C:\\Korvelant\\Romwright.exe";
@@ -29,7 +28,6 @@ class FakeSystem : public platform::System {
   platform::Win32Error folderError = 0;
 
   platform::Win32Error TempFolder(std::u16string& path) override;
-  platform::Win32Error SystemFolder(std::u16string& path) override;
   platform::Win32Error CommonAppDataFolder(std::u16string& path) override;
   platform::Win32Error CurrentFolder(std::u16string& path) override;
   platform::Win32Error ExpandEnvironment(const std::u16string& text, std::u16string& expanded) override;

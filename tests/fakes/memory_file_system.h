@@ -39,8 +39,10 @@ class MemoryFileSystem : public platform::FileSystem {
   platform::Win32Error Delete(const std::u16string& path) override;
   platform::Win32Error CreateFolder(const std::u16string& path) override;
   bool Exists(const std::u16string& path) override;
-  bool IsFolder(const std::u16string& path) override;
   platform::Win32Error GrantEveryoneFullAccess(const std::u16string& path) override;
+
+  // For tests: `path` is a drive or a folder of this file system.
+  bool IsFolder(const std::u16string& path);
 
   struct Node;
 

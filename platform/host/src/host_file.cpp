@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "errno_mapping.h"
+#include "platform/host/win32_error_from_errno.h"
 
 namespace platform::host {
 namespace {

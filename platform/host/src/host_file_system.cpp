@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "errno_mapping.h"
+#include "platform/host/win32_error_from_errno.h"
 #include "host_file.h"
 #include "open_handles.h"
 
@@ -146,11 +146,6 @@ Win32Error HostFileSystem::CreateFolder(const std::u16string& path) {
 bool HostFileSystem::Exists(const std::u16string& path) {
   SandboxEntry entry;
   return sandbox_.Locate(path, entry) == kErrorSuccess && entry.exists;
-}
-
-bool HostFileSystem::IsFolder(const std::u16string& path) {
-  SandboxEntry entry;
-  return sandbox_.Locate(path, entry) == kErrorSuccess && entry.isFolder;
 }
 
 Win32Error HostFileSystem::GrantEveryoneFullAccess(const std::u16string& path) {

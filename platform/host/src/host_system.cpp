@@ -43,11 +43,6 @@ Win32Error HostSystem::TempFolder(std::u16string& path) {
   return kErrorSuccess;
 }
 
-Win32Error HostSystem::SystemFolder(std::u16string& path) {
-  path = folders_.system;
-  return kErrorSuccess;
-}
-
 Win32Error HostSystem::CommonAppDataFolder(std::u16string& path) {
   path = folders_.commonAppData;
   return kErrorSuccess;

@@ -29,6 +29,7 @@ namespace platform {
 namespace host {
 namespace {
 
+using simulator::SimulatedMachine;
 using simulator::machine::MachineProfile;
 
 std::vector<std::string>& ProcessArguments() {
@@ -44,36 +45,9 @@ std::u16string BuildCommandLine(const MachineProfile& profile) {
   return common::JoinCommandLine(arguments);
 }
 
-simulator::machine::Sandbox MakeSandbox(const MachineProfile& profile) {
-  simulator::machine::WindowsPath current;
-  simulator::machine::ParseAbsoluteWindowsPath(profile.folders.current, current);
-  return simulator::machine::Sandbox(profile.sandbox, current);
-}
-
 [[noreturn]] void FailWithProfileError(const std::string& error) {
   std::fprintf(stderr, "simulated machine: %s\n", error.c_str());
   std::exit(1);
-}
-
-// The simulated driver comes first: the devices handed out borrow it until the process ends.
-std::unique_ptr<HostProcesses> MakeProcesses(const MachineProfile& profile) {
-  std::unique_ptr<HostProcesses> processes;
-  std::string error;
-  if (!MakeHostProcesses(profile, processes, error)) FailWithProfileError(error);
-  return processes;
-}
-
-// The BIOS answers the driver's misc functions; an earlier run's update left its firmware in the
-// sandbox.
-std::unique_ptr<simulator::bios::SimulatedBios> MakeBios(const MachineProfile& profile,
-                                                         simulator::driver::SimulatedDriver& driver) {
-  std::unique_ptr<simulator::bios::SimulatedBios> bios;
-  std::string error;
-  if (!simulator::bios::SimulatedBios::FromProfile(profile.document, profile.sandbox, bios, error)) {
-    FailWithProfileError(error);
-  }
-  bios->Attach(driver);
-  return bios;
 }
 
 // Builds one of the profile's fact sources (`T::FromProfile`); a bad member ends the process.
@@ -86,18 +60,17 @@ std::unique_ptr<T> MakeFromProfile(const MachineProfile& profile) {
 }
 
 struct HostPlatform {
-  explicit HostPlatform(const MachineProfile& profile)
-      : driver(MakeFromProfile<simulator::driver::SimulatedDriver>(profile)),
-        bios(MakeBios(profile, *driver)),
-        devices(*driver),
-        files(MakeSandbox(profile), std::make_shared<simulator::machine::FileFaults>(profile.fileFaults)),
+  explicit HostPlatform(SimulatedMachine& machine) : HostPlatform(machine, machine.profile()) {}
+  HostPlatform(SimulatedMachine& machine, const MachineProfile& profile)
+      : devices(machine.driver()),
+        files(machine.sandbox(), std::make_shared<simulator::machine::FileFaults>(profile.fileFaults)),
         system(profile, BuildCommandLine(profile)),
         ini(files, profile.folders.windows),
         commandLine(profile.folders.program),
         resources(files, profile.windows.uiLanguage),
         ui(profile.messageBoxes, isatty(STDIN_FILENO) != 0),
         mutexes(profile.sandbox),
-        processes(MakeProcesses(profile)),
+        processes(machine.sandbox(), machine.programs()),
         wmi(MakeFromProfile<HostWmi>(profile)),
         presentDevices(MakeFromProfile<HostPresentDevices>(profile)),
         dialogs(MakeFromProfile<HostDialogs>(profile)) {
@@ -111,14 +84,12 @@ struct HostPlatform {
     platform.cng = &cng;
     platform.devices = &devices;
     platform.mutexes = &mutexes;
-    platform.processes = processes.get();
+    platform.processes = &processes;
     platform.wmi = wmi.get();
     platform.presentDevices = presentDevices.get();
     platform.dialogs = dialogs.get();
   }
 
-  std::unique_ptr<simulator::driver::SimulatedDriver> driver;
-  std::unique_ptr<simulator::bios::SimulatedBios> bios;
   HostDevices devices;
   HostFileSystem files;
   HostSystem system;
@@ -129,7 +100,7 @@ struct HostPlatform {
   HostUserInterface ui;
   HostCng cng;
   HostMutexes mutexes;
-  std::unique_ptr<HostProcesses> processes;
+  HostProcesses processes;
   std::unique_ptr<HostWmi> wmi;
   std::unique_ptr<HostPresentDevices> presentDevices;
   std::unique_ptr<HostDialogs> dialogs;
@@ -137,15 +108,11 @@ struct HostPlatform {
 };
 
 HostPlatform& ProcessHostPlatform() {
-  static HostPlatform instance(ProcessMachineProfile());
+  static HostPlatform instance(ProcessMachine());
   return instance;
 }
 
 }  // namespace
-
-simulator::driver::SimulatedDriver& ProcessSimulatedDriver() { return *ProcessHostPlatform().driver; }
-
-simulator::bios::SimulatedBios& ProcessSimulatedBios() { return *ProcessHostPlatform().bios; }
 
 void SetArguments(int argc, const char* const* argv) {
   std::vector<std::string>& arguments = ProcessArguments();
@@ -153,17 +120,23 @@ void SetArguments(int argc, const char* const* argv) {
   for (int i = 0; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
 }
 
-const MachineProfile& ProcessMachineProfile() {
-  static const MachineProfile profile = [] {
-    MachineProfile loaded;
+bool LoadHostMachine(const char* profileFile, const char* sandboxOverride, std::unique_ptr<SimulatedMachine>& machine,
+                     std::string& error) {
+  return SimulatedMachine::Load(profileFile, sandboxOverride, machine, error) &&
+         simulator::machine::PrepareSandbox(machine->profile(), error);
+}
+
+SimulatedMachine& ProcessMachine() {
+  // Made before the platform that borrows it, so it is destroyed after it.
+  static const std::unique_ptr<SimulatedMachine> machine = [] {
+    std::unique_ptr<SimulatedMachine> loaded;
     std::string error;
-    if (!simulator::machine::LoadMachineProfileFromEnvironment(loaded, error) ||
-        !simulator::machine::PrepareSandbox(loaded, error)) {
+    if (!LoadHostMachine(std::getenv("ROMWRIGHT_MACHINE"), std::getenv("ROMWRIGHT_SANDBOX"), loaded, error)) {
       FailWithProfileError(error);
     }
     return loaded;
   }();
-  return profile;
+  return *machine;
 }
 
 }  // namespace host

@@ -23,8 +23,6 @@ TEST(HostSystem, GivesTheMachinesFoldersEnvironmentAndCommandLine) {
   std::u16string text;
   ASSERT_EQ(system.TempFolder(text), kErrorSuccess);
   EXPECT_EQ(base::ToUtf8(text), "C:\\Users\\User\\AppData\\Local\\Temp\\");
-  ASSERT_EQ(system.SystemFolder(text), kErrorSuccess);
-  EXPECT_EQ(base::ToUtf8(text), "C:\\Windows\\system32");
   ASSERT_EQ(system.CommonAppDataFolder(text), kErrorSuccess);
   EXPECT_EQ(base::ToUtf8(text), "C:\\ProgramData");
   ASSERT_EQ(system.CurrentFolder(text), kErrorSuccess);

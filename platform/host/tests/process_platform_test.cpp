@@ -43,7 +43,7 @@ TEST(ProcessPlatform, WiresTheMachineOfTheProfile) {
 
   Platform& platform = ProcessPlatform();
   ASSERT_EQ(&platform, &ProcessPlatform());
-  EXPECT_EQ(ProcessMachineProfile().windows.uiLanguage, 1041);
+  EXPECT_EQ(ProcessMachine().profile().windows.uiLanguage, 1041);
   EXPECT_TRUE(fs::is_directory(sandbox / "C/Temp"));  // the sandbox was prepared
 
   const std::u16string commandLine = platform.system->CommandLine();
@@ -64,10 +64,10 @@ TEST(ProcessPlatform, WiresTheMachineOfTheProfile) {
   // The BIOS answers the driver's misc functions: MF011F gives the default notebook's BIOS id.
   std::vector<uint8_t> packet{0x1F, 0x01, 10, 0, 80, 0, 0, 0};
   packet.resize(80);
-  ProcessSimulatedDriver().misc().Dispatch(packet);
+  ProcessMachine().driver().misc().Dispatch(packet);
   EXPECT_EQ(packet[0], 0);
   EXPECT_EQ(std::string(packet.begin() + 8, packet.begin() + 16), "KVLU14A1");
-  EXPECT_FALSE(ProcessSimulatedBios().Restart().updated);  // nothing was requested
+  EXPECT_FALSE(ProcessMachine().bios().Restart().updated);  // nothing was requested
 }
 
 }  // namespace

@@ -55,7 +55,6 @@ class FileSystem {
   virtual Win32Error CreateFolder(const std::u16string& path) = 0;
   // GetFileAttributesW != INVALID_FILE_ATTRIBUTES.
   virtual bool Exists(const std::u16string& path) = 0;
-  virtual bool IsFolder(const std::u16string& path) = 0;
   // Sets the object's access list to one entry: Everyone (S-1-1-0) gets all file access
   // (0x1F01FF), inherited by files and subfolders. The host has no access lists and succeeds.
   virtual Win32Error GrantEveryoneFullAccess(const std::u16string& path) = 0;

@@ -19,8 +19,6 @@ class System {
   virtual ~System() = default;
   // GetTempPathW: ends with a backslash.
   virtual Win32Error TempFolder(std::u16string& path) = 0;
-  // GetSystemDirectoryW.
-  virtual Win32Error SystemFolder(std::u16string& path) = 0;
   // SHGetFolderPathW(CSIDL_COMMON_APPDATA): no trailing backslash.
   virtual Win32Error CommonAppDataFolder(std::u16string& path) = 0;
   // GetCurrentDirectoryW.

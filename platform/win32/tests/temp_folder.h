@@ -33,4 +33,10 @@ class TempFolder {
   std::u16string path_;
 };
 
+// GetFileAttributesW's answer: `path` names a folder.
+inline bool IsFolder(const std::u16string& path) {
+  const DWORD attributes = GetFileAttributesW(reinterpret_cast<const wchar_t*>(path.c_str()));
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 }  // namespace platform::win32::testing

@@ -148,14 +148,14 @@ TEST_F(Win32FilesTest, CreateFolderTwiceReportsAlreadyExists) {
   const std::u16string path = folder / u"Korvelant";
   EXPECT_EQ(files.CreateFolder(path), kErrorSuccess);
   EXPECT_EQ(files.CreateFolder(path), kErrorAlreadyExists);
-  EXPECT_TRUE(files.IsFolder(path));
+  EXPECT_TRUE(testing::IsFolder(path));
   EXPECT_EQ(files.CreateFolder(folder / u"missing\\child"), kErrorPathNotFound);
 
   const std::u16string file = folder / u"plain.txt";
   WriteFile(file, "x");
   EXPECT_TRUE(files.Exists(file));
-  EXPECT_FALSE(files.IsFolder(file));
-  EXPECT_FALSE(files.IsFolder(folder / u"nothing"));
+  EXPECT_FALSE(testing::IsFolder(file));
+  EXPECT_FALSE(testing::IsFolder(folder / u"nothing"));
 }
 
 TEST_F(Win32FilesTest, GrantEveryoneFullAccessSucceedsOnFoldersAndFiles) {

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "platform/platform.h"
+#include "temp_folder.h"
 #include "win32_api.h"
 
 namespace platform::win32 {
@@ -17,21 +18,18 @@ bool EndsWith(const std::u16string& text, std::u16string_view tail) {
 class Win32SystemTest : public ::testing::Test {
  protected:
   System& system = *ProcessPlatform().system;
-  FileSystem& files = *ProcessPlatform().files;
 };
 
 TEST_F(Win32SystemTest, WellKnownFoldersExistInTheirDocumentedShape) {
-  std::u16string temp, systemFolder, appData, current;
+  std::u16string temp, appData, current;
   ASSERT_EQ(system.TempFolder(temp), kErrorSuccess);
-  ASSERT_EQ(system.SystemFolder(systemFolder), kErrorSuccess);
   ASSERT_EQ(system.CommonAppDataFolder(appData), kErrorSuccess);
   ASSERT_EQ(system.CurrentFolder(current), kErrorSuccess);
 
   EXPECT_TRUE(EndsWith(temp, u"\\"));
-  EXPECT_TRUE(EndsWith(systemFolder, u"\\system32"));
   EXPECT_FALSE(EndsWith(appData, u"\\"));
-  for (const std::u16string& folder : {temp, systemFolder, appData, current}) {
-    EXPECT_TRUE(files.IsFolder(folder)) << base::ToUtf8(folder);
+  for (const std::u16string& folder : {temp, appData, current}) {
+    EXPECT_TRUE(testing::IsFolder(folder)) << base::ToUtf8(folder);
   }
 }
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "profile_reader.h"
+#include "simulator/json_reader/json_reader.h"
 
 namespace simulator::bios {
 namespace {
@@ -15,14 +15,14 @@ constexpr size_t kBiosIdBytes = 16;
 constexpr size_t kModelBytes = 20;
 constexpr uint32_t kSerialNumberLimit = 0xFFFFFF;
 
-void ReadBoundedText(ProfileReader& reader, const json& value, const std::string& at, size_t limit, std::string& out) {
+void ReadBoundedText(JsonReader& reader, const json& value, const std::string& at, size_t limit, std::string& out) {
   if (reader.Text(value, at, out) && out.size() > limit) {
     reader.Fail(at, "longer than " + std::to_string(limit) + " bytes");
   }
 }
 
 // "ABCDE12345": five characters and a number below 2^24; "" for a machine without one.
-void ReadSerial(ProfileReader& reader, const json& value, const std::string& at, BiosIdentity& identity) {
+void ReadSerial(JsonReader& reader, const json& value, const std::string& at, BiosIdentity& identity) {
   std::string text;
   if (!reader.Text(value, at, text)) return;
   if (text.empty()) {
@@ -41,7 +41,7 @@ void ReadSerial(ProfileReader& reader, const json& value, const std::string& at,
   identity.serialNumber = number;
 }
 
-void ReadIdentity(ProfileReader& reader, const json& object, const std::string& where, BiosIdentity& identity) {
+void ReadIdentity(JsonReader& reader, const json& object, const std::string& where, BiosIdentity& identity) {
   reader.Members(object, where, {"biosId", "version", "build", "sVer", "serial", "model"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    if (name == "biosId") {
@@ -60,7 +60,7 @@ void ReadIdentity(ProfileReader& reader, const json& object, const std::string& 
                  });
 }
 
-void ReadEc(ProfileReader& reader, const json& object, const std::string& where, EmbeddedController& ec) {
+void ReadEc(JsonReader& reader, const json& object, const std::string& where, EmbeddedController& ec) {
   reader.Members(object, where, {"present", "bus", "id", "version", "bytes"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    if (name == "present") {
@@ -85,7 +85,7 @@ void ReadEc(ProfileReader& reader, const json& object, const std::string& where,
                  });
 }
 
-void ReadEngine(ProfileReader& reader, const json& object, const std::string& where, ManagementEngine& me,
+void ReadEngine(JsonReader& reader, const json& object, const std::string& where, ManagementEngine& me,
                 bool& capsuleVersionGiven, bool& capsuleSkuGiven) {
   reader.Members(object, where, {"kind", "version", "sku", "capsuleVersion", "capsuleSku"},
                  [&](const std::string& name, const json& value, const std::string& at) {
@@ -113,7 +113,7 @@ void ReadEngine(ProfileReader& reader, const json& object, const std::string& wh
                  });
 }
 
-void ReadBatteries(ProfileReader& reader, const json& list, const std::string& where, std::vector<Battery>& batteries) {
+void ReadBatteries(JsonReader& reader, const json& list, const std::string& where, std::vector<Battery>& batteries) {
   batteries.clear();
   reader.Items(list, where, [&](size_t, const json& item, const std::string& at) {
     Battery battery;
@@ -129,7 +129,7 @@ void ReadBatteries(ProfileReader& reader, const json& list, const std::string& w
   });
 }
 
-void ReadBaseEc(ProfileReader& reader, const json& object, const std::string& where, BaseEc& baseEc) {
+void ReadBaseEc(JsonReader& reader, const json& object, const std::string& where, BaseEc& baseEc) {
   reader.Members(object, where, {"present", "version", "id"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    if (name == "present") {
@@ -142,7 +142,7 @@ void ReadBaseEc(ProfileReader& reader, const json& object, const std::string& wh
                  });
 }
 
-void ReadUsbPd(ProfileReader& reader, const json& list, const std::string& where,
+void ReadUsbPd(JsonReader& reader, const json& list, const std::string& where,
                std::array<UsbPdController, 2>& controllers) {
   controllers = {};
   if (list.is_array() && list.size() > controllers.size()) {
@@ -165,7 +165,7 @@ void ReadUsbPd(ProfileReader& reader, const json& list, const std::string& where
   });
 }
 
-void ReadUpdateInterface(ProfileReader& reader, const json& object, const std::string& where, UpdateInterface& ui) {
+void ReadUpdateInterface(JsonReader& reader, const json& object, const std::string& where, UpdateInterface& ui) {
   reader.Members(object, where, {"major", "minor", "flags", "romSize", "biosSize", "upload", "uploadFlags"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    if (name == "major") {
@@ -192,7 +192,7 @@ void ReadUpdateInterface(ProfileReader& reader, const json& object, const std::s
 }
 
 template <typename Map>
-void ReadNumberMap(ProfileReader& reader, const json& object, const std::string& where, const char* what, Map& out) {
+void ReadNumberMap(JsonReader& reader, const json& object, const std::string& where, const char* what, Map& out) {
   if (!object.is_object()) {
     reader.Fail(where, std::string("expected an object of ") + what);
     return;
@@ -208,7 +208,7 @@ void ReadNumberMap(ProfileReader& reader, const json& object, const std::string&
 
 // A list of set bit numbers.
 template <size_t Bytes>
-void ReadBits(ProfileReader& reader, const json& list, const std::string& where, std::array<uint8_t, Bytes>& bits) {
+void ReadBits(JsonReader& reader, const json& list, const std::string& where, std::array<uint8_t, Bytes>& bits) {
   bits = {};
   reader.Items(list, where, [&](size_t, const json& item, const std::string& at) {
     uint32_t bit = 0;
@@ -221,13 +221,13 @@ void ReadBits(ProfileReader& reader, const json& list, const std::string& where,
   });
 }
 
-void ReadWordBits(ProfileReader& reader, const json& list, const std::string& where, uint32_t& word) {
+void ReadWordBits(JsonReader& reader, const json& list, const std::string& where, uint32_t& word) {
   std::array<uint8_t, 4> bits{};
   ReadBits(reader, list, where, bits);
   word = bits[0] | bits[1] << 8 | bits[2] << 16 | static_cast<uint32_t>(bits[3]) << 24;
 }
 
-void ReadCheckResults(ProfileReader& reader, const json& object, const std::string& where, CheckResults& results) {
+void ReadCheckResults(JsonReader& reader, const json& object, const std::string& where, CheckResults& results) {
   reader.Members(object, where, {"bios", "me", "battery", "ec", "espiEc", "usbPd"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    if (name == "bios") {
@@ -250,7 +250,7 @@ bool ParseBiosConfig(const json& machine, BiosConfig& config, std::string& error
   config = DefaultBiosConfig();
   const auto member = machine.is_object() ? machine.find("bios") : machine.end();
   if (!machine.is_object() || member == machine.end()) return true;
-  ProfileReader reader(error);
+  JsonReader reader(error);
   bool capsuleVersionGiven = false;
   bool capsuleSkuGiven = false;
   reader.Members(*member, "/bios",

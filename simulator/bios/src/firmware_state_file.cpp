@@ -1,11 +1,10 @@
 #include "firmware_state_file.h"
 
-#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include "profile_reader.h"
+#include "simulator/json_reader/json_reader.h"
 
 namespace simulator::bios {
 namespace {
@@ -24,32 +23,12 @@ std::string ToHex(std::span<const uint8_t> bytes) {
   return text;
 }
 
-bool FromHex(ProfileReader& reader, const json& value, const std::string& where, std::vector<uint8_t>& out) {
-  std::string text;
-  if (!reader.Text(value, where, text)) return false;
-  if (text.size() % 2 != 0) {
-    reader.Fail(where, "odd number of hex digits");
-    return false;
-  }
-  out.clear();
-  for (size_t i = 0; i < text.size(); i += 2) {
-    uint8_t byte = 0;
-    const auto [end, ec] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
-    if (ec != std::errc() || end != text.data() + i + 2) {
-      reader.Fail(where, "not hex");
-      return false;
-    }
-    out.push_back(byte);
-  }
-  return true;
-}
-
-void ReadMiscTable(ProfileReader& reader, const json& object, InstalledMiscTable& table) {
+void ReadMiscTable(JsonReader& reader, const json& object, InstalledMiscTable& table) {
   reader.Members(object, "/miscTable", {"headerHex", "entries"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    std::vector<uint8_t> bytes;
                    if (name == "headerHex") {
-                     if (!FromHex(reader, value, at, bytes)) return;
+                     if (!reader.Hex(value, at, bytes)) return;
                      if (bytes.size() != table.header.size()) return reader.Fail(at, "expected 128 bytes");
                      std::copy(bytes.begin(), bytes.end(), table.header.begin());
                      return;
@@ -57,7 +36,7 @@ void ReadMiscTable(ProfileReader& reader, const json& object, InstalledMiscTable
                    if (!value.is_object()) return reader.Fail(at, "expected hex texts by entry id");
                    for (const auto& [id, hex] : value.items()) {
                      uint16_t entryId = 0;
-                     if (reader.Number(json(id), at + "/" + id, entryId) && FromHex(reader, hex, at + "/" + id, bytes)) {
+                     if (reader.Number(json(id), at + "/" + id, entryId) && reader.Hex(hex, at + "/" + id, bytes)) {
                        table.entries[entryId] = bytes;
                      }
                    }
@@ -91,7 +70,7 @@ bool LoadFirmwareState(const fs::path& file, FirmwareState& state, std::string& 
     return false;
   }
   std::string memberError;
-  ProfileReader reader(memberError);
+  JsonReader reader(memberError);
   reader.Members(document, "", {"bios", "miscTable", "lastUpdate"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    if (name == "bios") {

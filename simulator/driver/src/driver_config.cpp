@@ -1,121 +1,18 @@
 #include "driver_config.h"
 
 #include <charconv>
-#include <limits>
 
 #include <nlohmann/json.hpp>
 
 #include "base/text.h"
+#include "simulator/json_reader/json_reader.h"
 
 namespace simulator::driver {
 namespace {
 
 using nlohmann::json;
 
-// Collects the first error with its JSON pointer; later reads still run but change nothing.
-class Reader {
- public:
-  explicit Reader(std::string& error) : error_(error) {}
-  bool ok() const { return error_.empty(); }
-  void Fail(const std::string& where, const std::string& what) {
-    if (ok()) error_ = where + ": " + what;
-  }
-
-  // Integers as JSON numbers or as text ("0x222008", "42").
-  template <typename T>
-  bool Number(const json& value, const std::string& where, T& out) {
-    uint64_t parsed = 0;
-    if (value.is_number_integer() && value.get<int64_t>() >= 0) {
-      parsed = value.get<uint64_t>();
-    } else if (value.is_string()) {
-      std::string text = value.get<std::string>();
-      int radix = 10;
-      if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        text = text.substr(2);
-        radix = 16;
-      }
-      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), parsed, radix);
-      if (ec != std::errc() || end != text.data() + text.size() || text.empty()) {
-        Fail(where, "not a number");
-        return false;
-      }
-    } else {
-      Fail(where, "expected an unsigned number");
-      return false;
-    }
-    if (parsed > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
-      Fail(where, "out of range");
-      return false;
-    }
-    out = static_cast<T>(parsed);
-    return true;
-  }
-
-  bool Text(const json& value, const std::string& where, std::string& out) {
-    if (!value.is_string()) {
-      Fail(where, "expected a string");
-      return false;
-    }
-    out = value.get<std::string>();
-    return true;
-  }
-
-  bool Hex(const json& value, const std::string& where, std::vector<uint8_t>& out) {
-    std::string text;
-    if (!Text(value, where, text)) return false;
-    std::string digits;
-    for (char c : text) {
-      if (c != ' ') digits.push_back(c);
-    }
-    if (digits.size() % 2 != 0) {
-      Fail(where, "odd number of hex digits");
-      return false;
-    }
-    out.clear();
-    for (size_t i = 0; i < digits.size(); i += 2) {
-      uint8_t byte = 0;
-      const auto [end, ec] = std::from_chars(digits.data() + i, digits.data() + i + 2, byte, 16);
-      if (ec != std::errc() || end != digits.data() + i + 2) {
-        Fail(where, "not hex");
-        return false;
-      }
-      out.push_back(byte);
-    }
-    return true;
-  }
-
-  bool Flag(const json& value, const std::string& where, bool& out) {
-    if (!value.is_boolean()) {
-      Fail(where, "expected true or false");
-      return false;
-    }
-    out = value.get<bool>();
-    return true;
-  }
-
-  // Visits the members of an object, refusing unknown names (typos would silently do nothing).
-  template <typename Visit>
-  void Members(const json& object, const std::string& where, std::initializer_list<const char*> known, Visit visit) {
-    if (!object.is_object()) {
-      Fail(where, "expected an object");
-      return;
-    }
-    for (const auto& [name, value] : object.items()) {
-      bool isKnown = false;
-      for (const char* k : known) isKnown = isKnown || name == k;
-      if (!isKnown) {
-        Fail(where + "/" + name, "unknown member");
-        return;
-      }
-      visit(name, value, where + "/" + name);
-    }
-  }
-
- private:
-  std::string& error_;
-};
-
-bool ReadClassName(Reader& reader, const json& value, const std::string& where, base::Guid& out) {
+bool ReadClassName(JsonReader& reader, const json& value, const std::string& where, base::Guid& out) {
   std::string name;
   if (!reader.Text(value, where, name)) return false;
   if (name == "kind1") {
@@ -129,7 +26,7 @@ bool ReadClassName(Reader& reader, const json& value, const std::string& where, 
   return true;
 }
 
-void ReadHeader(Reader& reader, const json& object, const std::string& where, MiscTableHeaderFields& fields) {
+void ReadHeader(JsonReader& reader, const json& object, const std::string& where, MiscTableHeaderFields& fields) {
   reader.Members(object, where,
                  {"biosId", "version", "serial", "modelNumber", "modelExtension", "extendedModelLength",
                   "directoryAddress", "attribute", "byte91", "byte92"},
@@ -173,7 +70,7 @@ void ReadHeader(Reader& reader, const json& object, const std::string& where, Mi
                  });
 }
 
-void ReadMiscTable(Reader& reader, const json& object, const std::string& where, MiscTable& table) {
+void ReadMiscTable(JsonReader& reader, const json& object, const std::string& where, MiscTable& table) {
   MiscTableHeaderFields fields;
   std::vector<uint8_t> headerBytes;
   bool haveFields = false;
@@ -211,7 +108,7 @@ void ReadMiscTable(Reader& reader, const json& object, const std::string& where,
   }
 }
 
-void ReadRegistryValue(Reader& reader, const json& object, const std::string& where, RegistrySeed& seed) {
+void ReadRegistryValue(JsonReader& reader, const json& object, const std::string& where, RegistrySeed& seed) {
   bool haveType = false;
   reader.Members(object, where, {"path", "name", "type", "dword", "string", "hex"},
                  [&](const std::string& name, const json& value, const std::string& at) {
@@ -244,7 +141,7 @@ void ReadRegistryValue(Reader& reader, const json& object, const std::string& wh
 }
 
 template <typename Fault>
-void ReadRepetition(Reader& reader, const std::string& name, const json& value, const std::string& at, Fault& fault) {
+void ReadRepetition(JsonReader& reader, const std::string& name, const json& value, const std::string& at, Fault& fault) {
   if (name == "count") {
     reader.Number(value, at, fault.count);
   } else if (name == "after") {
@@ -254,7 +151,7 @@ void ReadRepetition(Reader& reader, const std::string& name, const json& value, 
   }
 }
 
-void ReadFaults(Reader& reader, const json& object, const std::string& where, DriverConfig& config) {
+void ReadFaults(JsonReader& reader, const json& object, const std::string& where, DriverConfig& config) {
   auto eachItem = [&](const json& list, const std::string& at, auto read) {
     if (!list.is_array()) {
       reader.Fail(at, "expected a list");
@@ -353,7 +250,7 @@ bool ParseDriverConfig(const json& machine, DriverConfig& config, std::string& e
   config.miscTable.header = BuildMiscTableHeader(DefaultHeaderFields());
   const auto member = machine.is_object() ? machine.find("driver") : machine.end();
   bool classesGiven = false;
-  Reader reader(error);
+  JsonReader reader(error);
   if (machine.is_object() && member != machine.end()) {
     reader.Members(*member, "/driver",
                    {"kind", "interfaceClasses", "DriverVersion", "devicePath", "encryption", "miscTable", "registry",

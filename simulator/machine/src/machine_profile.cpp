@@ -45,6 +45,15 @@ bool ReadSandbox(const json& document, const fs::path& profileFolder, fs::path& 
   return true;
 }
 
+// A merge patch deletes a member set to null, but "DriverVersion": null says the driver has none
+// (simulator/driver/README.md), which the default machine's version must not fill in.
+void KeepNullDriverVersion(const json& overlay, json& document) {
+  const auto driver = overlay.find("driver");
+  if (driver == overlay.end() || !driver->is_object()) return;
+  const auto version = driver->find("DriverVersion");
+  if (version != driver->end() && version->is_null()) document["driver"]["DriverVersion"] = nullptr;
+}
+
 bool ReadWholeFile(const fs::path& file, std::string& text) {
   std::ifstream stream(file, std::ios::binary);
   if (!stream) return false;
@@ -73,6 +82,7 @@ bool ParseMachineProfile(std::string_view text, const fs::path& profileFolder, M
     json overlay;
     if (!ParseJson(text, overlay, error)) return false;
     document.merge_patch(overlay);
+    KeepNullDriverVersion(overlay, document);
 
     MachineProfile parsed;
     if (!ReadProfileSections(document, parsed, error) ||

@@ -148,5 +148,14 @@ TEST(MachineProfile, BadProfilesNameTheMemberAtFault) {
   }
 }
 
+// A profile's null deletes the default's member, except the driver's "DriverVersion": null means none.
+TEST(MachineProfile, NullDriverVersionSurvivesTheMerge) {
+  MachineProfile profile;
+  std::string error;
+  ASSERT_TRUE(ParseMachineProfile(R"({"driver": {"DriverVersion": null, "kind": null}})", {}, profile, error)) << error;
+  EXPECT_TRUE(profile.document["driver"]["DriverVersion"].is_null());
+  EXPECT_FALSE(profile.document["driver"].contains("kind"));
+}
+
 }  // namespace
 }  // namespace simulator::machine

@@ -1,4 +1,5 @@
-// relay_server: the simulated firmware-service driver and BIOS of a machine profile, served to
+// relay_server: the simulated firmware-service driver and BIOS of a machine profile (merged over
+// the default machine, as the host programs load it), served to
 // the stand-in driver's relay under Wine over TCP on the loopback interface.
 //
 //   relay_server --profile <machine.json> --port-file <file> [--sandbox <folder>] [--lifetime <s>]
@@ -17,17 +18,14 @@
 #include <string>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
-
 #include "discovery_facts.h"
 #include "relay_service.h"
-#include "simulator/bios/simulated_bios.h"
+#include "served_machine.h"
 #include "tcp_server.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using simulator::driver::SimulatedDriver;
 
 struct Options {
   bool describe = false;
@@ -64,21 +62,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return !options.profile.empty() && (options.describe || !options.portFile.empty());
 }
 
-bool LoadProfile(const fs::path& file, nlohmann::json& profile, std::string& error) {
-  std::ifstream stream(file);
-  if (!stream) {
-    error = "cannot read " + file.string();
-    return false;
-  }
-  try {
-    profile = nlohmann::json::parse(stream);
-  } catch (const nlohmann::json::exception& exception) {
-    error = file.string() + ": " + exception.what();
-    return false;
-  }
-  return true;
-}
-
 // Written beside and renamed, so that a reader never sees half a number.
 bool WritePortFile(const fs::path& file, uint16_t port) {
   const fs::path partial = file.string() + ".partial";
@@ -103,27 +86,20 @@ int main(int argc, char** argv) {
                  "       relay_server --describe --profile <machine.json>\n");
     return 2;
   }
-  nlohmann::json profile;
+  // The BIOS answers the misc functions; a test's scripted misc function replaces its handler.
+  const fs::path sandbox = options.sandbox.empty() ? options.portFile.parent_path() : options.sandbox;
+  std::unique_ptr<simulator::SimulatedMachine> machine;
   std::string error;
-  std::unique_ptr<SimulatedDriver> driver;
-  if (!LoadProfile(options.profile, profile, error) || !SimulatedDriver::FromProfile(profile, driver, error)) {
+  if (!simulator::relay::LoadServedMachine(options.profile, sandbox, machine, error)) {
     std::fprintf(stderr, "relay_server: %s\n", error.c_str());
     return 1;
   }
   if (options.describe) {
-    std::fputs(simulator::relay::DescribeDiscovery(driver->description()).c_str(), stdout);
+    std::fputs(simulator::relay::DescribeDiscovery(machine->driver().description()).c_str(), stdout);
     return 0;
   }
 
-  // The BIOS answers the misc functions; a test's scripted misc function replaces its handler.
-  std::unique_ptr<simulator::bios::SimulatedBios> bios;
-  const fs::path sandbox = options.sandbox.empty() ? options.portFile.parent_path() : options.sandbox;
-  if (!simulator::bios::SimulatedBios::FromProfile(profile, sandbox, bios, error)) {
-    std::fprintf(stderr, "relay_server: %s\n", error.c_str());
-    return 1;
-  }
-  bios->Attach(*driver);
-  simulator::relay::RelayService service(*driver);
+  simulator::relay::RelayService service(machine->driver());
   simulator::relay::TcpServer server;
   if (!server.Listen(error)) {
     std::fprintf(stderr, "relay_server: %s\n", error.c_str());

@@ -1,7 +1,7 @@
 #include "platform/host/host_present_devices.h"
 
 #include "base/text.h"
-#include "hresult_member.h"
+#include "simulator/json_reader/json_reader.h"
 
 namespace platform::host {
 namespace {
@@ -52,7 +52,8 @@ bool HostPresentDevices::FromProfile(const nlohmann::json& machine, std::unique_
     }
   }
   if (machine.is_object() && machine.contains("presentDevicesError") &&
-      !ReadResultCode(machine.at("presentDevicesError"), "/presentDevicesError", made->listError_, error)) {
+      !simulator::JsonReader(error).ResultCode(machine.at("presentDevicesError"), "/presentDevicesError",
+                                               made->listError_)) {
     return false;
   }
   devices = std::move(made);

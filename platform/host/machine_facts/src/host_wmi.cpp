@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "base/text.h"
-#include "hresult_member.h"
+#include "simulator/json_reader/json_reader.h"
 
 namespace platform::host {
 namespace {
@@ -19,7 +19,7 @@ std::u16string_view WithoutLocalMachine(std::u16string_view name) {
 bool ReadOptionalResult(const nlohmann::json& wmi, const char* name, HResult& result, std::string& error) {
   if (!wmi.contains(name)) return true;
   uint32_t code = 0;
-  if (!ReadResultCode(wmi.at(name), std::string("/wmi/") + name, code, error)) return false;
+  if (!simulator::JsonReader(error).ResultCode(wmi.at(name), std::string("/wmi/") + name, code)) return false;
   result = static_cast<HResult>(code);
   return true;
 }
@@ -47,7 +47,7 @@ bool HostWmi::FromProfile(const nlohmann::json& machine, std::unique_ptr<HostWmi
       }
       for (const auto& [className, result] : faults.items()) {
         uint32_t code = 0;
-        if (!ReadResultCode(result, "/wmi/queryFaults/" + className, code, error)) return false;
+        if (!simulator::JsonReader(error).ResultCode(result, "/wmi/queryFaults/" + className, code)) return false;
         made->queryFaults_.push_back({base::FromUtf8(className), static_cast<HResult>(code)});
       }
     }

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "base/text.h"
-#include "errno_codes.h"
+#include "platform/host/win32_error_from_errno.h"
 
 namespace platform::host {
 namespace {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "base/text.h"
-#include "errno_codes.h"
 #include "host_process.h"
 #include "platform/common/command_line_rules.h"
+#include "platform/host/win32_error_from_errno.h"
 
 extern char** environ;
 
@@ -96,7 +96,7 @@ Win32Error ForkExec(const fs::path& program, std::vector<std::string> arguments,
 
 }  // namespace
 
-HostProcesses::HostProcesses(simulator::machine::Sandbox sandbox, ProgramTable programs)
+HostProcesses::HostProcesses(simulator::machine::Sandbox sandbox, simulator::standins::ProgramTable programs)
     : sandbox_(std::move(sandbox)), programs_(std::move(programs)) {}
 
 Win32Error HostProcesses::LocateFolder(const std::u16string& folder, SandboxEntry& entry) const {
@@ -173,20 +173,6 @@ uint32_t HostProcesses::ShellExecute(const ShellRequest& request) {
     return kErrorFileNotFound;
   }
   return kShellOpened;
-}
-
-bool MakeHostProcesses(const simulator::machine::MachineProfile& profile, std::unique_ptr<HostProcesses>& processes,
-                       std::string& error) {
-  ProgramTable programs;
-  if (!ReadProgramTable(profile.document, profile.file.empty() ? fs::path() : profile.file.parent_path(), programs,
-                        error)) {
-    return false;
-  }
-  simulator::machine::WindowsPath current;
-  simulator::machine::ParseAbsoluteWindowsPath(profile.folders.current, current);
-  processes = std::make_unique<HostProcesses>(simulator::machine::Sandbox(profile.sandbox, current),
-                                              std::move(programs));
-  return true;
 }
 
 }  // namespace platform::host

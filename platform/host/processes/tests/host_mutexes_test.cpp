@@ -56,7 +56,7 @@ class OwningChild {
 };
 
 TEST(HostMutexesTest, TimedWaitFailsWhileAnotherProcessOwnsTheMutexAndSucceedsAfterItEnds) {
-  testing::ScratchSandbox sandbox;
+  simulator::machine::testing::ScratchSandbox sandbox;
   OwningChild child(sandbox.root());
 
   HostMutexes mutexes(sandbox.root());
@@ -72,7 +72,7 @@ TEST(HostMutexesTest, TimedWaitFailsWhileAnotherProcessOwnsTheMutexAndSucceedsAf
 }
 
 TEST(HostMutexesTest, OwnerWaitsRecursivelyAndReleasesAsOftenAsItWaited) {
-  testing::ScratchSandbox sandbox;
+  simulator::machine::testing::ScratchSandbox sandbox;
   HostMutexes mutexes(sandbox.root());
   std::unique_ptr<NamedMutex> first, second;
   bool existed = true;
@@ -93,7 +93,7 @@ TEST(HostMutexesTest, OwnerWaitsRecursivelyAndReleasesAsOftenAsItWaited) {
 }
 
 TEST(HostMutexesTest, NamesDifferingInCaseOrPunctuationAreDifferentMutexes) {
-  testing::ScratchSandbox sandbox;
+  simulator::machine::testing::ScratchSandbox sandbox;
   HostMutexes mutexes(sandbox.root());
   std::unique_ptr<NamedMutex> a, b, c;
   bool existed = false;

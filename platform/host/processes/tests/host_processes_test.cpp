@@ -29,8 +29,8 @@ class HostProcessesTest : public ::testing::Test {
  protected:
   HostProcessesTest() : processes_(sandbox_.Make(), Table()) {}
 
-  static ProgramTable Table() {
-    ProgramTable table = DefaultProgramTable();
+  static simulator::standins::ProgramTable Table() {
+    simulator::standins::ProgramTable table = simulator::standins::DefaultProgramTable();
     table.programs[u"probe"] = "/bin/sh";
     return table;
   }
@@ -45,7 +45,7 @@ class HostProcessesTest : public ::testing::Test {
     return code;
   }
 
-  testing::ScratchSandbox sandbox_;
+  simulator::machine::testing::ScratchSandbox sandbox_;
   HostProcesses processes_;
 };
 
@@ -99,6 +99,19 @@ TEST_F(HostProcessesTest, StartFailures) {
     EXPECT_EQ(processes_.Start(c.start, process), c.error) << base::ToUtf8(c.start.commandLine);
     EXPECT_EQ(process, nullptr);
   }
+}
+
+// exec's errors reach the caller as CreateProcessW's codes, through the one errno map of the host.
+TEST(HostProcessesErrnoTest, AFileThatIsNoProgramIsABadExeFormat) {
+  simulator::machine::testing::ScratchSandbox sandbox;
+  sandbox.Write("tools/junk.exe", std::string("MZ\0\0not a program", 18));
+  std::filesystem::permissions(sandbox.Host("tools/junk.exe"), std::filesystem::perms::owner_all);
+  simulator::standins::ProgramTable table = simulator::standins::DefaultProgramTable();
+  table.programs[u"junk"] = sandbox.Host("tools/junk.exe").string();
+  HostProcesses processes(sandbox.Make(), table);
+  std::unique_ptr<Process> process;
+  EXPECT_EQ(processes.Start(Line(u"junk.exe"), process), kErrorBadExeFormat);
+  EXPECT_EQ(process, nullptr);
 }
 
 TEST_F(HostProcessesTest, BatchFileRunsFromTheCurrentFolderThroughTheCmdStandIn) {

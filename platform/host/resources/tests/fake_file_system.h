@@ -25,7 +25,6 @@ class FakeFileSystem final : public FileSystem {
   Win32Error Delete(const std::u16string&) override { return kErrorNotSupported; }
   Win32Error CreateFolder(const std::u16string&) override { return kErrorNotSupported; }
   bool Exists(const std::u16string& path) override { return files.contains(path); }
-  bool IsFolder(const std::u16string&) override { return false; }
   Win32Error GrantEveryoneFullAccess(const std::u16string&) override { return kErrorSuccess; }
 
  private:

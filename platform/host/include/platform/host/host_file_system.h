@@ -23,7 +23,6 @@ class HostFileSystem : public FileSystem {
   Win32Error Delete(const std::u16string& path) override;
   Win32Error CreateFolder(const std::u16string& path) override;
   bool Exists(const std::u16string& path) override;
-  bool IsFolder(const std::u16string& path) override;
   Win32Error GrantEveryoneFullAccess(const std::u16string& path) override;
 
  private:

@@ -1,14 +1,15 @@
-// The host backend's process-wide wiring. Host programs hand their arguments over before the
-// first ProcessPlatform() call:
+// The host backend's process-wide wiring: the ports of ProcessPlatform() adapted to one simulated
+// machine. Host programs hand their arguments over before the first ProcessPlatform() call:
 //
 //   int main(int argc, char** argv) {
-//     platform::host::SetArguments(argc, argv);
+//     platform::SetProcessArguments(argc, argv);
 //     ...
 #pragma once
 
-#include "simulator/bios/simulated_bios.h"
-#include "simulator/driver/simulated_driver.h"
-#include "simulator/machine/machine_profile.h"
+#include <memory>
+#include <string>
+
+#include "simulator/simulated_machine/simulated_machine.h"
 
 namespace platform::host {
 
@@ -16,18 +17,14 @@ namespace platform::host {
 // Later calls after ProcessPlatform() has been built change nothing.
 void SetArguments(int argc, const char* const* argv);
 
-// The machine profile of this process (ROMWRIGHT_MACHINE, else the default machine), loaded and
-// its sandbox prepared on first use. A bad profile prints its error and ends the process with
-// exit code 1.
-const simulator::machine::MachineProfile& ProcessMachineProfile();
+// The machine a host program runs on: the profile `profileFile` (the default machine when null or
+// empty) merged over the default machine, with `sandboxOverride`, its sandbox prepared.
+bool LoadHostMachine(const char* profileFile, const char* sandboxOverride,
+                     std::unique_ptr<simulator::SimulatedMachine>& machine, std::string& error);
 
-// The process's simulated firmware-service driver, behind the devices of ProcessPlatform(); the
-// simulated BIOS registers its functions on it.
-simulator::driver::SimulatedDriver& ProcessSimulatedDriver();
-
-// The process's simulated BIOS, registered on that driver. The host's shutdown and restart call
-// its Restart() or Shutdown(): after an accepted update request that writes the new firmware into
-// the machine's state in the sandbox, which the next run then sees.
-simulator::bios::SimulatedBios& ProcessSimulatedBios();
+// The simulated machine of this process (LoadHostMachine with ROMWRIGHT_MACHINE and
+// ROMWRIGHT_SANDBOX), built on first use; every port of ProcessPlatform() works on it. A bad profile
+// prints its error and ends the process with exit code 1.
+simulator::SimulatedMachine& ProcessMachine();
 
 }  // namespace platform::host

@@ -17,7 +17,6 @@ class HostSystem : public System {
   HostSystem(const simulator::machine::MachineProfile& profile, std::u16string commandLine);
 
   Win32Error TempFolder(std::u16string& path) override;
-  Win32Error SystemFolder(std::u16string& path) override;
   Win32Error CommonAppDataFolder(std::u16string& path) override;
   Win32Error CurrentFolder(std::u16string& path) override;
   Win32Error ExpandEnvironment(const std::u16string& text, std::u16string& expanded) override;

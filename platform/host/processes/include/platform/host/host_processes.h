@@ -15,7 +15,7 @@
 
 #include <filesystem>
 
-#include "platform/host/program_table.h"
+#include "simulator/standins/program_table.h"
 #include "platform/processes.h"
 #include "simulator/machine/machine_profile.h"
 #include "simulator/machine/sandbox.h"
@@ -32,7 +32,7 @@ inline constexpr char kShellJournalName[] = "shell-open.log";
 
 class HostProcesses final : public Processes {
  public:
-  HostProcesses(simulator::machine::Sandbox sandbox, ProgramTable programs);
+  HostProcesses(simulator::machine::Sandbox sandbox, simulator::standins::ProgramTable programs);
 
   Win32Error Start(const ProcessStart& start, std::unique_ptr<Process>& process) override;
   Win32Error SetCurrentFolder(const std::u16string& folder) override;
@@ -44,11 +44,7 @@ class HostProcesses final : public Processes {
                     const simulator::machine::SandboxEntry& folder, bool hidden, std::unique_ptr<Process>& process);
 
   simulator::machine::Sandbox sandbox_;
-  ProgramTable programs_;
+  simulator::standins::ProgramTable programs_;
 };
-
-// The sandbox and program table of a loaded machine profile. `error` names a bad "programs" member.
-bool MakeHostProcesses(const simulator::machine::MachineProfile& profile, std::unique_ptr<HostProcesses>& processes,
-                       std::string& error);
 
 }  // namespace platform::host
