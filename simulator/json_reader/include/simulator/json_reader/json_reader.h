@@ -1,5 +1,5 @@
-// Strict reading of the machine profile's JSON, shared by every section reader of the simulator and
-// by the host's machine facts: a sticky error that names the JSON path at fault
+// Strict reading of JSON documents, shared by every section reader of the machine profile, the
+// host's machine facts and fwimage's descriptions: a sticky error that names the JSON path at fault
 // ("/bios/ec/id: not a number"), and objects whose unknown members are errors.
 #pragma once
 
@@ -31,6 +31,9 @@ class JsonReader {
     out = static_cast<T>(parsed);
     return true;
   }
+
+  // The same forms with a bound of the caller's (a field narrower than its type).
+  bool Unsigned(const nlohmann::json& value, const std::string& where, uint64_t max, uint64_t& out);
 
   bool Text(const nlohmann::json& value, const std::string& where, std::string& out);
   bool Flag(const nlohmann::json& value, const std::string& where, bool& out);
@@ -64,8 +67,6 @@ class JsonReader {
              const std::function<void(size_t index, const nlohmann::json& item, const std::string& at)>& visit);
 
  private:
-  bool Unsigned(const nlohmann::json& value, const std::string& where, uint64_t max, uint64_t& out);
-
   std::string& error_;
 };
 
