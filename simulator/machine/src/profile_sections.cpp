@@ -3,13 +3,15 @@
 #include <cstdio>
 
 #include "base/text.h"
-#include "profile_members.h"
+#include "simulator/json_reader/json_object.h"
 #include "simulator/machine/windows_path.h"
 
 namespace simulator::machine {
 namespace {
 
 using nlohmann::json;
+using simulator::JsonObject;
+using simulator::JsonReader;
 
 template <typename Enum>
 struct NamedValue {
@@ -18,19 +20,19 @@ struct NamedValue {
 };
 
 template <typename Enum, size_t N>
-bool ReadChoice(ProfileObject& object, const char* name, const NamedValue<Enum> (&choices)[N], Enum& out) {
-  std::u16string text;
+bool ReadChoice(JsonObject& object, const char* name, const NamedValue<Enum> (&choices)[N], Enum& out) {
+  std::string text;
   if (!object.Text(name, text)) return false;
   std::string allowed;
   for (const NamedValue<Enum>& choice : choices) {
-    if (base::ToUtf8(text) == choice.name) {
+    if (text == choice.name) {
       out = choice.value;
       return true;
     }
     allowed += allowed.empty() ? "" : ", ";
     allowed += std::string("\"") + choice.name + "\"";
   }
-  return object.Fail(name, "\"" + base::ToUtf8(text) + "\" is none of " + allowed);
+  return object.Fail(name, "\"" + text + "\" is none of " + allowed);
 }
 
 constexpr NamedValue<Processor> kProcessors[] = {{"x64", Processor::X64}, {"x86", Processor::X86}};
@@ -45,46 +47,32 @@ constexpr NamedValue<FileOperation> kOperations[] = {{"open", FileOperation::Ope
                                                      {"delete", FileOperation::Delete},
                                                      {"create-folder", FileOperation::CreateFolder}};
 
-bool ReadUnsigned32(ProfileObject& object, const char* name, uint32_t& out) {
-  uint64_t value = 0;
-  if (!object.Unsigned(name, UINT32_MAX, value)) return false;
-  out = static_cast<uint32_t>(value);
-  return true;
+bool ReadWindows(const json& document, WindowsFacts& windows, JsonReader& reader) {
+  JsonObject object(reader, document.at("windows"), "/windows");
+  return object.Number("major", windows.major) && object.Number("minor", windows.minor) &&
+         object.Number("build", windows.build) && object.Number("servicePackMajor", windows.servicePackMajor) &&
+         ReadChoice(object, "processor", kProcessors, windows.processor) &&
+         object.Flag("windowsPE", windows.windowsPE) && object.Flag("administrator", windows.administrator) &&
+         ReadChoice(object, "bootMode", kBootModes, windows.bootMode) &&
+         object.Number("uiLanguage", windows.uiLanguage);
 }
 
-bool ReadWindows(const json& document, WindowsFacts& windows, std::string& error) {
-  ProfileObject object(document.at("windows"), "/windows", error);
-  uint64_t language = 0;
-  if (!object.IsObject() || !ReadUnsigned32(object, "major", windows.major) ||
-      !ReadUnsigned32(object, "minor", windows.minor) || !ReadUnsigned32(object, "build", windows.build) ||
-      !ReadUnsigned32(object, "servicePackMajor", windows.servicePackMajor) ||
-      !ReadChoice(object, "processor", kProcessors, windows.processor) ||
-      !object.Bool("windowsPE", windows.windowsPE) || !object.Bool("administrator", windows.administrator) ||
-      !ReadChoice(object, "bootMode", kBootModes, windows.bootMode) ||
-      !object.Unsigned("uiLanguage", UINT16_MAX, language)) {
-    return false;
-  }
-  windows.uiLanguage = static_cast<uint16_t>(language);
-  return true;
-}
-
-bool ReadFolder(ProfileObject& object, const char* name, std::u16string& out) {
-  std::u16string text;
+bool ReadFolder(JsonObject& object, const char* name, std::u16string& out) {
+  std::string text;
   if (!object.Text(name, text)) return false;
   WindowsPath path;
-  if (ParseAbsoluteWindowsPath(text, path) != platform::kErrorSuccess || path.components.empty()) {
-    return object.Fail(name, "\"" + base::ToUtf8(text) + "\" is not a full Windows path below a drive (\"C:\\...\")");
+  if (ParseAbsoluteWindowsPath(base::FromUtf8(text), path) != platform::kErrorSuccess || path.components.empty()) {
+    return object.Fail(name, "\"" + text + "\" is not a full Windows path below a drive (\"C:\\...\")");
   }
   out = path.Text();
   return true;
 }
 
-bool ReadFolders(const json& document, Folders& folders, std::string& error) {
-  ProfileObject object(document.at("folders"), "/folders", error);
-  if (!object.IsObject() || !ReadFolder(object, "temp", folders.temp) ||
-      !ReadFolder(object, "system", folders.system) || !ReadFolder(object, "commonAppData", folders.commonAppData) ||
-      !ReadFolder(object, "windows", folders.windows) || !ReadFolder(object, "current", folders.current) ||
-      !ReadFolder(object, "program", folders.program)) {
+bool ReadFolders(const json& document, Folders& folders, JsonReader& reader) {
+  JsonObject object(reader, document.at("folders"), "/folders");
+  if (!ReadFolder(object, "temp", folders.temp) || !ReadFolder(object, "system", folders.system) ||
+      !ReadFolder(object, "commonAppData", folders.commonAppData) || !ReadFolder(object, "windows", folders.windows) ||
+      !ReadFolder(object, "current", folders.current) || !ReadFolder(object, "program", folders.program)) {
     return false;
   }
   folders.temp += u'\\';  // GetTempPathW's form
@@ -99,15 +87,15 @@ void AddUnlessSet(std::vector<std::pair<std::u16string, std::u16string>>& enviro
   environment.emplace_back(std::move(name), std::move(value));
 }
 
-bool ReadEnvironment(const json& document, MachineProfile& profile, std::string& error) {
-  ProfileObject object(document.at("environment"), "/environment", error);
-  if (!object.IsObject()) return false;
+bool ReadEnvironment(const json& document, MachineProfile& profile, JsonReader& reader) {
+  JsonObject object(reader, document.at("environment"), "/environment");
+  if (!object.ok()) return false;
   profile.environment.clear();
   const json& variables = document.at("environment");
   for (auto it = variables.begin(); it != variables.end(); ++it) {
-    std::u16string value;
-    if (!object.Text(it.key().c_str(), value)) return false;
-    profile.environment.emplace_back(base::FromUtf8(it.key()), std::move(value));
+    std::string value;
+    if (!object.Text(it.key(), value)) return false;
+    profile.environment.emplace_back(base::FromUtf8(it.key()), base::FromUtf8(value));
   }
   const Folders& folders = profile.folders;
   const std::u16string tempWithoutSlash = folders.temp.substr(0, folders.temp.size() - 1);
@@ -129,99 +117,102 @@ bool ParseTimestamp(const std::string& text, platform::LocalTime& time) {
   if (year < 1601 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59) {
     return false;
   }
-  time = platform::LocalTime{static_cast<uint16_t>(year), static_cast<uint16_t>(month), static_cast<uint16_t>(day),
-                             static_cast<uint16_t>(hour), static_cast<uint16_t>(minute), static_cast<uint16_t>(second),
+  time = platform::LocalTime{static_cast<uint16_t>(year),
+                             static_cast<uint16_t>(month),
+                             static_cast<uint16_t>(day),
+                             static_cast<uint16_t>(hour),
+                             static_cast<uint16_t>(minute),
+                             static_cast<uint16_t>(second),
                              0};
   return true;
 }
 
-bool ReadLocalTime(const json& document, MachineProfile& profile, std::string& error) {
-  ProfileObject object(document, "", error);
+bool ReadLocalTime(const json& document, MachineProfile& profile, JsonReader& reader) {
+  JsonObject object(reader, document, "");
   profile.localTime.reset();
-  std::u16string text;
+  std::string text;
   if (!object.Has("localTime")) return true;
   if (!object.Text("localTime", text)) return false;
   platform::LocalTime time;
-  if (!ParseTimestamp(base::ToUtf8(text), time)) {
-    return object.Fail("localTime", "\"" + base::ToUtf8(text) + "\" is not a time \"YYYY-MM-DDThh:mm:ss\"");
+  if (!ParseTimestamp(text, time)) {
+    return object.Fail("localTime", "\"" + text + "\" is not a time \"YYYY-MM-DDThh:mm:ss\"");
   }
   profile.localTime = time;
   return true;
 }
 
-bool ReadMessageBoxes(const json& document, MessageBoxScript& script, std::string& error) {
-  ProfileObject object(document.at("messageBoxes"), "/messageBoxes", error);
-  if (!object.IsObject()) return false;
+bool ReadMessageBoxes(const json& document, MessageBoxScript& script, JsonReader& reader) {
+  JsonObject object(reader, document.at("messageBoxes"), "/messageBoxes");
+  if (!object.ok()) return false;
   script = MessageBoxScript{};
   if (object.Has("default")) {
     MessageBoxAnswer answer{};
     if (!ReadChoice(object, "default", kAnswers, answer)) return false;
     script.defaultAnswer = answer;
   }
-  if (!object.Has("answers")) return true;
-  const json& answers = object.Member("answers");
-  if (!answers.is_array()) return object.Fail("answers", "expected an array, found " + DescribeType(answers));
-  for (size_t i = 0; i < answers.size(); ++i) {
-    ProfileObject entry(answers[i], object.PathOf("answers") + "/" + std::to_string(i), error);
+  const json* answers = object.Optional("answers");
+  if (answers == nullptr) return true;
+  reader.Items(*answers, object.PathOf("answers"), [&](size_t, const json& item, const std::string& at) {
+    JsonObject entry(reader, item, at);
     ScriptedAnswer scripted;
-    if (!entry.IsObject() || !entry.Text("contains", scripted.contains) ||
-        !ReadChoice(entry, "answer", kAnswers, scripted.answer)) {
-      return false;
+    std::string contains;
+    if (entry.Text("contains", contains) && ReadChoice(entry, "answer", kAnswers, scripted.answer)) {
+      scripted.contains = base::FromUtf8(contains);
+      script.answers.push_back(std::move(scripted));
     }
-    script.answers.push_back(std::move(scripted));
-  }
-  return true;
+  });
+  return reader.ok();
 }
 
-bool ReadFileFault(ProfileObject& entry, const WindowsPath& current, FileFault& fault) {
-  std::u16string path;
-  if (!entry.IsObject() || !entry.Text("path", path) || !ReadChoice(entry, "operation", kOperations, fault.operation) ||
-      !ReadUnsigned32(entry, "error", fault.error)) {
-    return false;
-  }
-  uint64_t count = 1;
-  uint64_t after = 0;
-  if (!entry.OptionalUnsigned("count", UINT32_MAX, count) || !entry.OptionalUnsigned("after", UINT32_MAX, after)) {
+bool ReadFileFault(JsonObject& entry, const WindowsPath& current, FileFault& fault) {
+  std::string path;
+  if (!entry.Text("path", path) || !ReadChoice(entry, "operation", kOperations, fault.operation) ||
+      !entry.Number("error", fault.error) || !entry.OptionalNumber("count", fault.count) ||
+      !entry.OptionalNumber("after", fault.after)) {
     return false;
   }
   WindowsPath full;
-  if (ResolveWindowsPath(path, current, full) != platform::kErrorSuccess) {
-    return entry.Fail("path", "\"" + base::ToUtf8(path) + "\" is not a valid Windows path");
+  if (ResolveWindowsPath(base::FromUtf8(path), current, full) != platform::kErrorSuccess) {
+    return entry.Fail("path", "\"" + path + "\" is not a valid Windows path");
   }
   fault.path = full.Text();
-  fault.count = static_cast<uint32_t>(count);
-  fault.after = static_cast<uint32_t>(after);
   return true;
 }
 
-bool ReadFaults(const json& document, MachineProfile& profile, std::string& error) {
-  ProfileObject object(document.at("faults"), "/faults", error);
-  if (!object.IsObject()) return false;
+bool ReadFaults(const json& document, MachineProfile& profile, JsonReader& reader) {
+  JsonObject object(reader, document.at("faults"), "/faults");
+  if (!object.ok()) return false;
   profile.fileFaults.clear();
-  if (!object.Has("files")) return true;
-  const json& files = object.Member("files");
-  if (!files.is_array()) return object.Fail("files", "expected an array, found " + DescribeType(files));
+  const json* files = object.Optional("files");
+  if (files == nullptr) return true;
   WindowsPath current;
   ParseAbsoluteWindowsPath(profile.folders.current, current);
-  for (size_t i = 0; i < files.size(); ++i) {
-    ProfileObject entry(files[i], object.PathOf("files") + "/" + std::to_string(i), error);
+  reader.Items(*files, object.PathOf("files"), [&](size_t, const json& item, const std::string& at) {
+    JsonObject entry(reader, item, at);
     FileFault fault;
-    if (!ReadFileFault(entry, current, fault)) return false;
-    profile.fileFaults.push_back(std::move(fault));
-  }
-  return true;
+    if (ReadFileFault(entry, current, fault)) profile.fileFaults.push_back(std::move(fault));
+  });
+  return reader.ok();
 }
 
 }  // namespace
 
 bool ReadProfileSections(const json& document, MachineProfile& profile, std::string& error) {
-  ProfileObject root(document, "", error);
+  // The reader keeps only its first error, so it starts from an empty one of
+  // its own.
+  std::string found;
+  JsonReader reader(found);
+  JsonObject root(reader, document, "");
   for (const char* section : {"windows", "folders", "environment", "messageBoxes", "faults"}) {
-    if (!root.Has(section)) return root.Fail(section, "missing");
+    if (!root.Has(section)) root.Fail(section, "missing");
   }
-  return ReadWindows(document, profile.windows, error) && ReadFolders(document, profile.folders, error) &&
-         ReadEnvironment(document, profile, error) && ReadLocalTime(document, profile, error) &&
-         ReadMessageBoxes(document, profile.messageBoxes, error) && ReadFaults(document, profile, error);
+  if (reader.ok() && ReadWindows(document, profile.windows, reader) && ReadFolders(document, profile.folders, reader) &&
+      ReadEnvironment(document, profile, reader) && ReadLocalTime(document, profile, reader) &&
+      ReadMessageBoxes(document, profile.messageBoxes, reader) && ReadFaults(document, profile, reader)) {
+    return true;
+  }
+  error = found;
+  return false;
 }
 
 }  // namespace simulator::machine

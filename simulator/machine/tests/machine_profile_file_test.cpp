@@ -54,8 +54,7 @@ TEST_F(ProfileFileTest, ErrorsNameTheFile) {
 
   const fs::path bad = Write("bad.json", R"({"windows": {"build": true}})");
   EXPECT_FALSE(LoadMachineProfile(bad.c_str(), nullptr, profile, error));
-  EXPECT_EQ(error,
-            "machine profile " + bad.string() + ": /windows/build: expected an unsigned integer, found a boolean");
+  EXPECT_EQ(error, "machine profile " + bad.string() + ": /windows/build: expected an unsigned number");
 }
 
 TEST_F(ProfileFileTest, PrepareSandboxCreatesTheFoldersAndMarksWindowsPE) {

@@ -1,13 +1,13 @@
-// One JSON object read member by member, for readers that take members by name rather than visit
-// them: a missing required member and a member nobody took (Finish) are errors naming its path.
+// One JSON object read member by member, for readers that take members by name
+// rather than visit them: a missing required member and a member nobody took
+// (Finish) are errors naming its path.
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "simulator/json_reader/json_reader.h"
 
@@ -15,8 +15,8 @@ namespace simulator {
 
 class JsonObject {
  public:
-  // `value` must outlive the object; `path` is its JSON pointer ("" for the document). Fails
-  // through `reader` when `value` is not an object.
+  // `value` must outlive the object; `path` is its JSON pointer ("" for the
+  // document). Fails through `reader` when `value` is not an object.
   JsonObject(JsonReader& reader, const nlohmann::json& value, std::string path);
 
   bool ok() const { return reader_.ok(); }
@@ -29,7 +29,8 @@ class JsonObject {
   const nlohmann::json* Optional(std::string_view name);
   const nlohmann::json* Required(std::string_view name);
 
-  // Required members; the Optional forms leave `out` alone when the member is absent.
+  // Required members; the Optional forms leave `out` alone when the member is
+  // absent.
   template <typename T>
   bool Number(std::string_view name, T& out) {
     const nlohmann::json* member = Required(name);
