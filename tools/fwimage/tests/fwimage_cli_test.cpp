@@ -135,7 +135,7 @@ TEST_F(FwimageCliTest, BadDescriptionFailsWithTheMemberAtFault) {
   WriteBytes(json, description.dump());
   const ProcessRun run = Fwimage({"build", json.string(), (folder_ / "bad.bin").string()});
   EXPECT_EQ(run.exitCode, 1);
-  EXPECT_EQ(run.err, "fwimage: " + json.string() + ": rom.volumes[1].size: 0x1000 is too small for the header and files (0x345F bytes)\n");
+  EXPECT_EQ(run.err, "fwimage: " + json.string() + ": /rom/volumes/1/size: 0x1000 is too small for the header and files (0x345F bytes)\n");
   EXPECT_FALSE(fs::exists(folder_ / "bad.bin"));
 }
 

@@ -64,11 +64,11 @@ std::vector<uint8_t> WriteBiosGuardContainer(const BiosGuardLayout& layout, std:
   }
   if (layout.size) {
     if (!layout.endRecord && *layout.size != out.size()) {
-      throw BuildFailure(layout.what + ".size: " + Hex(*layout.size) + " differs from the records' " + Hex(out.size()) +
+      throw BuildFailure(layout.what + "/size: " + Hex(*layout.size) + " differs from the records' " + Hex(out.size()) +
                          " bytes, and only an end record can be followed by padding");
     }
     if (*layout.size < out.size()) {
-      throw BuildFailure(layout.what + ".size: " + Hex(*layout.size) + " is too small for the header and records (" +
+      throw BuildFailure(layout.what + "/size: " + Hex(*layout.size) + " is too small for the header and records (" +
                          Hex(out.size()) + " bytes)");
     }
     writer.Fill(0xFF, *layout.size - out.size());

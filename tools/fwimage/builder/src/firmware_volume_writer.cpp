@@ -55,10 +55,10 @@ std::vector<uint8_t> WriteFirmwareVolume(const FirmwareVolumeLayout& layout) {
   const size_t content = FirmwareVolumeContentSize(layout);
   const size_t size = layout.size.value_or(AlignUp(content, kBlockSize));
   if (size < content) {
-    throw BuildFailure(layout.what + ".size: " + Hex(size) + " is too small for the header and files (" +
+    throw BuildFailure(layout.what + "/size: " + Hex(size) + " is too small for the header and files (" +
                        Hex(content) + " bytes)");
   }
-  if (size % 8 != 0) throw BuildFailure(layout.what + ".size: " + Hex(size) + " is not a multiple of 8");
+  if (size % 8 != 0) throw BuildFailure(layout.what + "/size: " + Hex(size) + " is not a multiple of 8");
 
   std::vector<uint8_t> volume;
   volume.reserve(size);

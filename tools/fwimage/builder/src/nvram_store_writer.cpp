@@ -28,10 +28,10 @@ std::vector<uint8_t> EncodeName(const NvramVariableLayout& variable) {
   std::vector<uint8_t> name;
   for (const char16_t c : variable.name) {
     if (variable.asciiName) {
-      if (c == 0 || c > 0x7F) throw BuildFailure(variable.what + ".name: an ASCII name holds only characters 1 to 0x7F");
+      if (c == 0 || c > 0x7F) throw BuildFailure(variable.what + "/name: an ASCII name holds only characters 1 to 0x7F");
       name.push_back(static_cast<uint8_t>(c));
     } else {
-      if (c == 0) throw BuildFailure(variable.what + ".name: a name cannot hold NUL");
+      if (c == 0) throw BuildFailure(variable.what + "/name: a name cannot hold NUL");
       name.push_back(static_cast<uint8_t>(c));
       name.push_back(static_cast<uint8_t>(c >> 8));
     }
@@ -98,7 +98,7 @@ std::vector<uint8_t> FollowUpRecord(const NvramVariableLayout& variable, size_t 
   std::vector<uint8_t> record = StartRecord(static_cast<uint8_t>(CommonAttributes(variable) | kNvarDataOnly));
   record.insert(record.end(), variable.updates[index].begin(), variable.updates[index].end());
   if (variable.extended) AppendExtendedHeader(record, *variable.extended);
-  SealRecord(record, variable, variable.what + ".updates[" + std::to_string(index) + "]");
+  SealRecord(record, variable, variable.what + "/updates/" + std::to_string(index));
   return record;
 }
 
@@ -144,7 +144,7 @@ std::vector<uint8_t> WriteNvramStore(const NvramStoreLayout& layout) {
   const size_t guidBytes = slots.size() * kGuidSlotSize;
   const size_t size = layout.size.value_or(used + layout.freeSpace + guidBytes);
   if (size < used + guidBytes) {
-    throw BuildFailure(layout.what + ".size: " + Hex(size) + " is too small for the records (" + Hex(used) +
+    throw BuildFailure(layout.what + "/size: " + Hex(size) + " is too small for the records (" + Hex(used) +
                        " bytes) and the GUID slots (" + Hex(guidBytes) + " bytes)");
   }
 
