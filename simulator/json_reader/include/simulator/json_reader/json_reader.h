@@ -1,6 +1,6 @@
-// Strict reading of the machine profile's JSON, shared by every section reader of the simulator and
-// by the host's machine facts: a sticky error that names the JSON path at fault
-// ("/bios/ec/id: not a number"), and objects whose unknown members are errors.
+// Strict reading of the machine profile's JSON, shared by every section reader of the simulator: a
+// sticky error that names the JSON path at fault ("/bios/ec/id: not a number"), and objects whose
+// unknown members are errors.
 #pragma once
 
 #include <array>
