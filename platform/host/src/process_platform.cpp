@@ -50,15 +50,6 @@ std::u16string BuildCommandLine(const MachineProfile& profile) {
   std::exit(1);
 }
 
-// Builds one of the profile's fact sources (`T::FromProfile`); a bad member ends the process.
-template <typename T>
-std::unique_ptr<T> MakeFromProfile(const MachineProfile& profile) {
-  std::unique_ptr<T> made;
-  std::string error;
-  if (!T::FromProfile(profile.document, made, error)) FailWithProfileError(error);
-  return made;
-}
-
 struct HostPlatform {
   explicit HostPlatform(SimulatedMachine& machine) : HostPlatform(machine, machine.profile()) {}
   HostPlatform(SimulatedMachine& machine, const MachineProfile& profile)
@@ -71,9 +62,9 @@ struct HostPlatform {
         ui(profile.messageBoxes, isatty(STDIN_FILENO) != 0),
         mutexes(profile.sandbox),
         processes(machine.sandbox(), machine.programs()),
-        wmi(MakeFromProfile<HostWmi>(profile)),
-        presentDevices(MakeFromProfile<HostPresentDevices>(profile)),
-        dialogs(MakeFromProfile<HostDialogs>(profile)) {
+        wmi(machine.wmi()),
+        presentDevices(machine.presentDevices()),
+        dialogs(machine.dialogScript()) {
     platform.files = &files;
     platform.system = &system;
     platform.ini = &ini;
@@ -85,9 +76,9 @@ struct HostPlatform {
     platform.devices = &devices;
     platform.mutexes = &mutexes;
     platform.processes = &processes;
-    platform.wmi = wmi.get();
-    platform.presentDevices = presentDevices.get();
-    platform.dialogs = dialogs.get();
+    platform.wmi = &wmi;
+    platform.presentDevices = &presentDevices;
+    platform.dialogs = &dialogs;
   }
 
   HostDevices devices;
@@ -101,9 +92,9 @@ struct HostPlatform {
   HostCng cng;
   HostMutexes mutexes;
   HostProcesses processes;
-  std::unique_ptr<HostWmi> wmi;
-  std::unique_ptr<HostPresentDevices> presentDevices;
-  std::unique_ptr<HostDialogs> dialogs;
+  HostWmi wmi;
+  HostPresentDevices presentDevices;
+  HostDialogs dialogs;
   Platform platform;
 };
 

@@ -15,7 +15,10 @@ bool SimulatedMachine::Build(machine::MachineProfile profile, std::unique_ptr<Si
     const std::filesystem::path profileFolder = profile.file.empty() ? std::filesystem::path() : profile.file.parent_path();
     if (!standins::ReadProgramTable(profile.document, profileFolder, machine->programs_, error) ||
         !driver::SimulatedDriver::FromProfile(profile.document, machine->driver_, error) ||
-        !bios::SimulatedBios::FromProfile(profile.document, profile.sandbox, machine->bios_, error)) {
+        !bios::SimulatedBios::FromProfile(profile.document, profile.sandbox, machine->bios_, error) ||
+        !ReadWmiSection(profile.document, machine->wmi_, error) ||
+        !ReadPresentDevicesSection(profile.document, machine->presentDevices_, error) ||
+        !ReadDialogScriptSection(profile.document, machine->dialogScript_, error)) {
       return false;
     }
   } catch (const std::exception& e) {  // the JSON library's, on a member no reader expected

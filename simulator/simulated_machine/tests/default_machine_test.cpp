@@ -59,6 +59,20 @@ TEST(DefaultMachine, BiosAndMiscTableAgree) {
   EXPECT_EQ(channel.Call(driver::kIoctlMiscTableEntry, Le16(30), 40).output, Entry30());
 }
 
+TEST(DefaultMachine, HasFactsForTheMachineCheckAndNoDialogScript) {
+  machine::MachineProfile profile;
+  std::string error;
+  ASSERT_TRUE(machine::ParseMachineProfile("{}", {}, profile, error)) << error;
+  machine::testing::ScopedFolder sandbox;
+  profile.sandbox = sandbox.path();
+  std::unique_ptr<SimulatedMachine> machine;
+  ASSERT_TRUE(SimulatedMachine::Build(std::move(profile), machine, error)) << error;
+  EXPECT_EQ(machine->wmi().namespaces.size(), 2u);
+  EXPECT_EQ(machine->presentDevices().instanceIds.size(), 3u);
+  EXPECT_FALSE(machine->dialogScript().license);
+  EXPECT_FALSE(machine->dialogScript().destinationScripted);
+}
+
 // A bad section names its member; a profile file's error names the file too.
 TEST(SimulatedMachine, ErrorsNameTheMember) {
   machine::MachineProfile profile;
@@ -67,6 +81,12 @@ TEST(SimulatedMachine, ErrorsNameTheMember) {
   std::unique_ptr<SimulatedMachine> made;
   EXPECT_FALSE(SimulatedMachine::Build(profile, made, error));
   EXPECT_EQ(error.rfind("/driver/kind: ", 0), 0u) << error;
+  for (const char* json : {R"({"wmi": {"namespaces": []}})", R"({"presentDevices": [7]})", R"({"dialogs": 1})"}) {
+    error.clear();
+    ASSERT_TRUE(machine::ParseMachineProfile(json, {}, profile, error)) << error;
+    EXPECT_FALSE(SimulatedMachine::Build(profile, made, error)) << json;
+    EXPECT_EQ(error.rfind("/", 0), 0u) << error;
+  }
 
   machine::testing::ScopedFolder folder;
   const std::string file = (folder.path() / "machine.json").string();

@@ -16,35 +16,16 @@ namespace {
 constexpr size_t kTypedUnits = 128;
 constexpr size_t kFolderUnits = 259;
 
-bool ParseLicense(const nlohmann::json& value, std::optional<LicenseAnswer>& answer, std::string& error) {
-  const std::string text = value.is_string() ? value.get<std::string>() : std::string();
-  if (text == "accept") {
-    answer = LicenseAnswer::Accepted;
-  } else if (text == "decline") {
-    answer = LicenseAnswer::Declined;
-  } else if (text == "hostFailed") {
-    answer = LicenseAnswer::HostFailed;
-  } else {
-    error = "/dialogs/license: expected \"accept\", \"decline\" or \"hostFailed\"";
-    return false;
+LicenseAnswer ScriptedLicense(simulator::DialogScriptSection::License license) {
+  switch (license) {
+    case simulator::DialogScriptSection::License::Accept:
+      return LicenseAnswer::Accepted;
+    case simulator::DialogScriptSection::License::Decline:
+      return LicenseAnswer::Declined;
+    case simulator::DialogScriptSection::License::HostFailed:
+      return LicenseAnswer::HostFailed;
   }
-  return true;
-}
-
-bool ParseButton(const nlohmann::json& value, int& result) {
-  if (value.is_number_integer()) {
-    result = value.get<int>();
-    return true;
-  }
-  if (value == "ok") {
-    result = kIdOk;
-    return true;
-  }
-  if (value == "cancel") {
-    result = kIdCancel;
-    return true;
-  }
-  return false;
+  return LicenseAnswer::Declined;
 }
 
 std::u16string Typed(std::u16string entry) {
@@ -56,73 +37,16 @@ std::u16string Typed(std::u16string entry) {
 
 std::istream* HostDialogs::InteractiveStdin() { return isatty(STDIN_FILENO) != 0 ? &std::cin : nullptr; }
 
-HostDialogs::HostDialogs(std::istream* terminal, std::ostream& transcript)
-    : terminal_(terminal), transcript_(transcript) {}
+HostDialogs::HostDialogs(const simulator::DialogScriptSection& script, std::istream* terminal)
+    : HostDialogs(script, terminal, std::cerr) {}
 
-bool HostDialogs::FromProfile(const nlohmann::json& machine, std::unique_ptr<HostDialogs>& dialogs, std::string& error,
-                              std::istream* terminal) {
-  return FromProfile(machine, dialogs, error, terminal, std::cerr);
-}
-
-bool HostDialogs::FromProfile(const nlohmann::json& machine, std::unique_ptr<HostDialogs>& dialogs, std::string& error,
-                              std::istream* terminal, std::ostream& transcript) {
-  std::unique_ptr<HostDialogs> made(new HostDialogs(terminal, transcript));
-  if (machine.is_object() && machine.contains("dialogs") && !Parse(machine.at("dialogs"), *made, error)) return false;
-  dialogs = std::move(made);
-  return true;
-}
-
-bool HostDialogs::Parse(const nlohmann::json& member, HostDialogs& dialogs, std::string& error) {
-  if (!member.is_object()) {
-    error = "/dialogs: expected an object";
-    return false;
+HostDialogs::HostDialogs(const simulator::DialogScriptSection& script, std::istream* terminal,
+                         std::ostream& transcript)
+    : terminal_(terminal), transcript_(transcript), destinationScripted_(script.destinationScripted) {
+  if (script.license) license_ = ScriptedLicense(*script.license);
+  for (const simulator::DialogScriptSection::Destination& answer : script.destinations) {
+    destinations_.push_back({answer.entry, answer.button});
   }
-  for (const auto& [name, value] : member.items()) {
-    if (name == "license") {
-      if (!ParseLicense(value, dialogs.license_, error)) return false;
-    } else if (name == "destination") {
-      if (!value.is_array()) {
-        error = "/dialogs/destination: expected an array of answers";
-        return false;
-      }
-      dialogs.destinationScripted_ = true;
-      for (size_t i = 0; i < value.size(); ++i) {
-        DestinationAnswer answer;
-        if (!ParseDestinationAnswer(value[i], "/dialogs/destination/" + std::to_string(i), answer, error)) return false;
-        dialogs.destinations_.push_back(std::move(answer));
-      }
-    } else {
-      error = "/dialogs/" + name + ": unknown member (known: license, destination)";
-      return false;
-    }
-  }
-  return true;
-}
-
-bool HostDialogs::ParseDestinationAnswer(const nlohmann::json& answer, const std::string& path,
-                                         DestinationAnswer& parsed, std::string& error) {
-  if (!answer.is_object()) {
-    error = path + ": expected an object with \"entry\" and \"button\"";
-    return false;
-  }
-  for (const auto& [name, value] : answer.items()) {
-    if (name == "entry") {
-      if (!value.is_string()) {
-        error = path + "/entry: expected a string";
-        return false;
-      }
-      parsed.entry = base::FromUtf8(value.get<std::string>());
-    } else if (name == "button") {
-      if (!ParseButton(value, parsed.result)) {
-        error = path + "/button: expected \"ok\", \"cancel\" or a dialog result";
-        return false;
-      }
-    } else {
-      error = path + "/" + name + ": unknown member (known: entry, button)";
-      return false;
-    }
-  }
-  return true;
 }
 
 bool HostDialogs::RegisterBrowserHost() { return true; }

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/win32_codes.h"
+#include "simulator/simulated_machine/dialog_script_section.h"
 
 namespace platform::host {
 namespace {
@@ -14,11 +19,10 @@ const std::u16string kTitle = u"Firmware package";
 class HostDialogsTest : public ::testing::Test {
  protected:
   std::unique_ptr<HostDialogs> Make(const char* machine, std::istream* terminal = nullptr) {
-    std::unique_ptr<HostDialogs> dialogs;
+    simulator::DialogScriptSection script;
     std::string error;
-    EXPECT_TRUE(HostDialogs::FromProfile(nlohmann::json::parse(machine), dialogs, error, terminal, transcript))
-        << error;
-    return dialogs;
+    EXPECT_TRUE(simulator::ReadDialogScriptSection(nlohmann::json::parse(machine), script, error)) << error;
+    return std::make_unique<HostDialogs>(script, terminal, transcript);
   }
 
   std::ostringstream transcript;
@@ -106,29 +110,6 @@ TEST_F(HostDialogsTest, TerminalAnswersWhatTheProfileLeavesOpen) {
   EXPECT_EQ(dialogs->ShowDestinationDialog(kTitle, folder), kIdCancel);  // end of input
   EXPECT_EQ(dialogs->ShowLicenseDialog(kTitle, u"terms"), LicenseAnswer::Declined);
   EXPECT_NE(transcript.str().find("<p>terms</p>"), std::string::npos);
-}
-
-TEST_F(HostDialogsTest, MalformedMemberNamesItsPath) {
-  const struct {
-    const char* machine;
-    const char* errorStart;
-  } cases[] = {
-      {R"({"dialogs": 1})", "/dialogs:"},
-      {R"({"dialogs": {"licence": "accept"}})", "/dialogs/licence:"},
-      {R"({"dialogs": {"license": "yes"}})", "/dialogs/license:"},
-      {R"({"dialogs": {"destination": {}}})", "/dialogs/destination:"},
-      {R"({"dialogs": {"destination": [{}, 3]}})", "/dialogs/destination/1:"},
-      {R"({"dialogs": {"destination": [{"entry": 3}]}})", "/dialogs/destination/0/entry:"},
-      {R"({"dialogs": {"destination": [{"button": "later"}]}})", "/dialogs/destination/0/button:"},
-      {R"({"dialogs": {"destination": [{"folder": "D:\\fw"}]}})", "/dialogs/destination/0/folder:"},
-  };
-  for (const auto& c : cases) {
-    std::unique_ptr<HostDialogs> dialogs;
-    std::string error;
-    EXPECT_FALSE(HostDialogs::FromProfile(nlohmann::json::parse(c.machine), dialogs, error, nullptr, transcript));
-    EXPECT_TRUE(error.starts_with(c.errorStart)) << c.machine << " -> " << error;
-    EXPECT_FALSE(dialogs);
-  }
 }
 
 }  // namespace

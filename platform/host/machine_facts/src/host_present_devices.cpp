@@ -1,7 +1,7 @@
 #include "platform/host/host_present_devices.h"
 
-#include "base/text.h"
-#include "simulator/json_reader/json_reader.h"
+#include <string>
+#include <vector>
 
 namespace platform::host {
 namespace {
@@ -34,35 +34,10 @@ class HostPresentDeviceSet final : public PresentDeviceSet {
 
 }  // namespace
 
-bool HostPresentDevices::FromProfile(const nlohmann::json& machine, std::unique_ptr<HostPresentDevices>& devices,
-                                     std::string& error) {
-  std::unique_ptr<HostPresentDevices> made(new HostPresentDevices());
-  if (machine.is_object() && machine.contains("presentDevices")) {
-    const nlohmann::json& ids = machine.at("presentDevices");
-    if (!ids.is_array()) {
-      error = "/presentDevices: expected an array of device instance identifiers";
-      return false;
-    }
-    for (size_t i = 0; i < ids.size(); ++i) {
-      if (!ids[i].is_string()) {
-        error = "/presentDevices/" + std::to_string(i) + ": expected a string";
-        return false;
-      }
-      made->instanceIds_.push_back(base::FromUtf8(ids[i].get<std::string>()));
-    }
-  }
-  if (machine.is_object() && machine.contains("presentDevicesError") &&
-      !simulator::JsonReader(error).ResultCode(machine.at("presentDevicesError"), "/presentDevicesError",
-                                               made->listError_)) {
-    return false;
-  }
-  devices = std::move(made);
-  return true;
-}
-
 Win32Error HostPresentDevices::GetPresentDevices(std::unique_ptr<PresentDeviceSet>& set) {
-  if (listError_ != kErrorSuccess) return listError_;
-  set = std::make_unique<HostPresentDeviceSet>(instanceIds_);
+  const auto listError = static_cast<Win32Error>(section_.listError);
+  if (listError != kErrorSuccess) return listError;
+  set = std::make_unique<HostPresentDeviceSet>(section_.instanceIds);
   return kErrorSuccess;
 }
 

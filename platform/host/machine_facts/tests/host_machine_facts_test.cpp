@@ -2,12 +2,15 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/host/host_present_devices.h"
 #include "platform/host/host_wmi.h"
+#include "simulator/simulated_machine/present_devices_section.h"
+#include "simulator/simulated_machine/wmi_section.h"
 
 namespace platform::host {
 namespace {
@@ -27,10 +30,17 @@ const char* const kMachine = R"({
 })";
 
 std::unique_ptr<HostWmi> MakeWmi(const std::string& json) {
-  std::unique_ptr<HostWmi> wmi;
+  simulator::WmiSection section;
   std::string error;
-  EXPECT_TRUE(HostWmi::FromProfile(nlohmann::json::parse(json), wmi, error)) << error;
-  return wmi;
+  EXPECT_TRUE(simulator::ReadWmiSection(nlohmann::json::parse(json), section, error)) << error;
+  return std::make_unique<HostWmi>(std::move(section));
+}
+
+std::unique_ptr<HostPresentDevices> MakePresentDevices(const std::string& json) {
+  simulator::PresentDevicesSection section;
+  std::string error;
+  EXPECT_TRUE(simulator::ReadPresentDevicesSection(nlohmann::json::parse(json), section, error)) << error;
+  return std::make_unique<HostPresentDevices>(std::move(section));
 }
 
 HResult Query(HostWmi& wmi, const char16_t* wmiNamespace, const char16_t* className, const char16_t* property,
@@ -96,9 +106,7 @@ TEST(HostWmi, AMachineWithoutWmiDataHasNoNamespaces) {
 }
 
 TEST(HostPresentDevices, ListsTheProfilesIdentifiersInOrder) {
-  std::unique_ptr<HostPresentDevices> devices;
-  std::string error;
-  ASSERT_TRUE(HostPresentDevices::FromProfile(nlohmann::json::parse(kMachine), devices, error)) << error;
+  std::unique_ptr<HostPresentDevices> devices = MakePresentDevices(kMachine);
   std::unique_ptr<PresentDeviceSet> set;
   ASSERT_EQ(devices->GetPresentDevices(set), kErrorSuccess);
   std::vector<std::u16string> ids;
@@ -117,48 +125,11 @@ TEST(HostPresentDevices, ListsTheProfilesIdentifiersInOrder) {
 }
 
 TEST(HostPresentDevices, ListingFailsWithTheProfilesError) {
-  std::unique_ptr<HostPresentDevices> devices;
-  std::string error;
-  ASSERT_TRUE(HostPresentDevices::FromProfile(nlohmann::json::parse(R"({"presentDevicesError": 5})"), devices, error));
+  std::unique_ptr<HostPresentDevices> devices = MakePresentDevices(R"({"presentDevicesError": 5})");
   std::unique_ptr<PresentDeviceSet> set;
   EXPECT_EQ(devices->GetPresentDevices(set), kErrorAccessDenied);
   EXPECT_EQ(set, nullptr);
 }
-
-struct BadProfile {
-  const char* json;
-  const char* errorPath;
-};
-
-class MalformedMachineFacts : public testing::TestWithParam<BadProfile> {};
-
-TEST_P(MalformedMachineFacts, NameTheMemberAtFault) {
-  const nlohmann::json machine = nlohmann::json::parse(GetParam().json);
-  std::unique_ptr<HostWmi> wmi;
-  std::unique_ptr<HostPresentDevices> devices;
-  std::string error;
-  const bool parsed =
-      HostWmi::FromProfile(machine, wmi, error) && HostPresentDevices::FromProfile(machine, devices, error);
-  EXPECT_FALSE(parsed);
-  EXPECT_EQ(error.rfind(GetParam().errorPath, 0), 0u) << error;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Members, MalformedMachineFacts,
-    testing::Values(BadProfile{R"({"wmi": []})", "/wmi:"},
-                    BadProfile{R"({"wmi": {"comApartmentResult": "busy"}})", "/wmi/comApartmentResult:"},
-                    BadProfile{R"({"wmi": {"comSecurityResult": "0x1FFFFFFFF"}})", "/wmi/comSecurityResult:"},
-                    BadProfile{R"({"wmi": {"namespaces": []}})", "/wmi/namespaces:"},
-                    BadProfile{R"({"wmi": {"namespaces": {"root\\wmi": []}}})", "/wmi/namespaces/root\\wmi:"},
-                    BadProfile{R"({"wmi": {"namespaces": {"root\\wmi": {"MS_SystemInformation": {}}}}})",
-                               "/wmi/namespaces/root\\wmi/MS_SystemInformation:"},
-                    BadProfile{R"({"wmi": {"namespaces": {"root\\wmi": {"MS_SystemInformation": [1]}}}})",
-                               "/wmi/namespaces/root\\wmi/MS_SystemInformation/0:"},
-                    BadProfile{R"({"wmi": {"queryFaults": {"Win32_ComputerSystem": true}}})",
-                               "/wmi/queryFaults/Win32_ComputerSystem:"},
-                    BadProfile{R"({"presentDevices": "PCI\\VEN_8086"})", "/presentDevices:"},
-                    BadProfile{R"({"presentDevices": ["PCI\\VEN_8086", 7]})", "/presentDevices/1:"},
-                    BadProfile{R"({"presentDevicesError": -1.5})", "/presentDevicesError:"}));
 
 }  // namespace
 }  // namespace platform::host

@@ -1,5 +1,5 @@
-// Strict reading of JSON documents, shared by every section reader of the machine profile, the
-// host's machine facts and fwimage's descriptions: a sticky error that names the JSON path at fault
+// Strict reading of JSON documents, shared by every section reader of the machine profile and by
+// fwimage's descriptions: a sticky error that names the JSON path at fault
 // ("/bios/ec/id: not a number"), and objects whose unknown members are errors.
 #pragma once
 

@@ -13,6 +13,9 @@
 #include "simulator/driver/simulated_driver.h"
 #include "simulator/machine/machine_profile.h"
 #include "simulator/machine/sandbox.h"
+#include "simulator/simulated_machine/dialog_script_section.h"
+#include "simulator/simulated_machine/present_devices_section.h"
+#include "simulator/simulated_machine/wmi_section.h"
 #include "simulator/standins/program_table.h"
 
 namespace simulator {
@@ -37,12 +40,19 @@ class SimulatedMachine {
   bios::SimulatedBios& bios() { return *bios_; }
   // The stand-ins with the profile's "programs" laid over them.
   const standins::ProgramTable& programs() const { return programs_; }
+  // The machine facts and the dialog script that the host's ports adapt.
+  const WmiSection& wmi() const { return wmi_; }
+  const PresentDevicesSection& presentDevices() const { return presentDevices_; }
+  const DialogScriptSection& dialogScript() const { return dialogScript_; }
 
  private:
   SimulatedMachine() = default;
 
   machine::MachineProfile profile_;
   standins::ProgramTable programs_;
+  WmiSection wmi_;
+  PresentDevicesSection presentDevices_;
+  DialogScriptSection dialogScript_;
   std::unique_ptr<driver::SimulatedDriver> driver_;
   std::unique_ptr<bios::SimulatedBios> bios_;  // registered on driver_, so it goes first
 };
