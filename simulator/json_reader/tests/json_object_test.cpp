@@ -47,7 +47,8 @@ TEST(JsonObjectTest, MembersByNameWithTheirPaths) {
 TEST(JsonObjectTest, TheDocumentItselfIsNamedSlash) {
   std::string error;
   JsonReader reader(error);
-  JsonObject object(reader, json(5), "");
+  const json notAnObject = 5;  // the object keeps a reference: it must outlive it
+  JsonObject object(reader, notAnObject, "");
   EXPECT_FALSE(object.Has("windows"));
   EXPECT_EQ(error, "/: expected an object");
 }

@@ -18,6 +18,7 @@ class JsonObject {
   // `value` must outlive the object; `path` is its JSON pointer ("" for the
   // document). Fails through `reader` when `value` is not an object.
   JsonObject(JsonReader& reader, const nlohmann::json& value, std::string path);
+  JsonObject(JsonReader& reader, nlohmann::json&& value, std::string path) = delete;
 
   bool ok() const { return reader_.ok(); }
   JsonReader& reader() { return reader_; }
