@@ -48,9 +48,14 @@ TEST(AppendSharedFolderTest, CreatesTheFolderOnce) {
   EXPECT_TRUE(AppendSharedFolder(files, path, u"Romwright"));
   EXPECT_EQ(path, u"C:\\ProgramData\\Korvelant\\Romwright");
   EXPECT_TRUE(files.IsFolder(path));
+  // A second run finds the folders with last run's log in them and keeps both.
+  const std::u16string log = path + u"\\Romwright.log";
+  files.SetFile(log, "last run");
   std::u16string again = u"C:\\ProgramData";
   EXPECT_TRUE(AppendSharedFolder(files, again, u"Korvelant"));
-  EXPECT_TRUE(files.IsFolder(again));
+  EXPECT_TRUE(AppendSharedFolder(files, again, u"Romwright"));
+  EXPECT_EQ(again, path);
+  EXPECT_EQ(files.FileBytes(log), (std::vector<uint8_t>{'l', 'a', 's', 't', ' ', 'r', 'u', 'n'}));
 }
 
 }  // namespace

@@ -80,6 +80,9 @@ TEST_F(LogTest, LevelZeroCreatesNothingAndDropsTheQueue) {
   log.LogInfo(u"after");
   EXPECT_TRUE(log.ready());
   EXPECT_FALSE(files.Exists(u"C:\\ProgramData\\Korvelant"));
+  // A later open writes whatever is still queued: nothing, once level 0 dropped the queue.
+  ASSERT_TRUE(log.OpenAt(2, kPath));
+  EXPECT_TRUE(Texts().empty());
 }
 
 TEST_F(LogTest, QueuedLinesKeepTheirTimeAndFollowTheFilter) {

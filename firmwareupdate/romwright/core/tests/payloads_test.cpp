@@ -182,7 +182,7 @@ TEST_F(PayloadsTest, ExtractReportsLoadAndCreateFailures) {
   const uint32_t error = payloads.ExtractPayloadToFile(u"", u"C:\\NoFolder\\x.bin", kPayloadSettingsFile, true);
   EXPECT_NE(error, 0u);
   const std::vector<std::u16string> texts = f.LoggedTexts();
-  ASSERT_GE(texts.size(), 2u);
+  ASSERT_GE(texts.size(), 3u);
   EXPECT_EQ(texts[2], base::Format(u"CreateFile for the resource: System error %u.\r", error));
 }
 
