@@ -54,7 +54,7 @@ struct Volume {
 };
 
 // What the package holds; the defaults make a package that unpacks cleanly.
-struct PackageSpec {
+struct PackageContents {
   std::u16string volume1Name = u"Romwright_1.cab";
   std::u16string destination = kDestination;
   std::u16string title = kTitle;
@@ -63,17 +63,18 @@ struct PackageSpec {
   int32_t volumeCount = -1;  // -1: as many as `volumes`
 };
 
-std::vector<uint8_t> BuildPackage(const PackageSpec& spec) {
-  std::vector<uint8_t> text = testing::Utf16(spec.volume1Name + u"\n" + spec.destination + u"\n" + spec.title +
-                                             u"\n" + spec.patternLists +
-                                             u"<p>en</p>\n###\n<p>ja</p>\n###\n<p>fr</p>\n###\n");
-  for (const Volume& volume : spec.volumes) {
+std::vector<uint8_t> BuildPackage(const PackageContents& contents) {
+  std::vector<uint8_t> text =
+      testing::Utf16(contents.volume1Name + u"\n" + contents.destination + u"\n" + contents.title + u"\n" +
+                     contents.patternLists + u"<p>en</p>\n###\n<p>ja</p>\n###\n<p>fr</p>\n###\n");
+  for (const Volume& volume : contents.volumes) {
     const std::u16string size =
         volume.sizeLine.empty() ? base::Format(u"%u", static_cast<uint32_t>(volume.bytes.size())) : volume.sizeLine;
     testing::AppendUtf16(text, size + u"\n");
     text.insert(text.end(), volume.bytes.begin(), volume.bytes.end());
   }
-  const int32_t count = spec.volumeCount >= 0 ? spec.volumeCount : static_cast<int32_t>(spec.volumes.size());
+  const int32_t count =
+      contents.volumeCount >= 0 ? contents.volumeCount : static_cast<int32_t>(contents.volumes.size());
   // The program image comes first; the package starts at a multiple of 16.
   std::vector<uint8_t> file(0x40, 0x4D);
   const std::vector<uint8_t> package = testing::Package(text, count);
@@ -91,10 +92,10 @@ class RunFixture {
       resources.AddString(id, base::Format(u"message %u", id));
     }
     resources.AddString(5, u"message 5 %s");
-    SetPackage(PackageSpec{});
+    SetPackage(PackageContents{});
   }
 
-  void SetPackage(const PackageSpec& spec) { files.SetFile(kProgramPath, BuildPackage(spec)); }
+  void SetPackage(const PackageContents& contents) { files.SetFile(kProgramPath, BuildPackage(contents)); }
 
   // A run that is not silent accepts the license and the preset destination.
   void AcceptDialogs() { dialogs.destinationAnswers.push_back({platform::kIdOk, kDestination}); }
@@ -139,11 +140,11 @@ struct RunCase {
 };
 
 std::vector<RunCase> RunCases() {
-  auto package = [](std::function<void(PackageSpec&)> change) {
+  auto package = [](std::function<void(PackageContents&)> change) {
     return [change](RunFixture& f) {
-      PackageSpec spec;
-      change(spec);
-      f.SetPackage(spec);
+      PackageContents contents;
+      change(contents);
+      f.SetPackage(contents);
     };
   };
   return {
@@ -155,45 +156,45 @@ std::vector<RunCase> RunCases() {
       {"no temporary folder", [](RunFixture& f) { f.system.tempError = platform::kErrorPathNotFound; }, "-silent", 0,
        {Message(8, kMbIconWarning)}, 0, {}},
       {"volume-1 name climbing out of the temporary folder",
-       package([](PackageSpec& s) { s.volume1Name = u"..\\..\\X_1.cab"; }), "-silent", 0,
+       package([](PackageContents& c) { c.volume1Name = u"..\\..\\X_1.cab"; }), "-silent", 0,
        {Message(4, kMbIconWarning)}, 0, {}},
-      {"volume-1 name not ending in 1.cab", package([](PackageSpec& s) { s.volume1Name = u"fw.cab"; }), "-silent",
+      {"volume-1 name not ending in 1.cab", package([](PackageContents& c) { c.volume1Name = u"fw.cab"; }), "-silent",
        0, {Message(4, kMbIconWarning)}, 0, {}},
-      {"double quote in the destination", package([](PackageSpec& s) { s.destination = u"C:\\fw\"pkg"; }),
+      {"double quote in the destination", package([](PackageContents& c) { c.destination = u"C:\\fw\"pkg"; }),
        "-silent", 0, {Message(4, kMbIconWarning)}, 0, {}},
-      {"title line too long", package([](PackageSpec& s) { s.title = std::u16string(260, u't'); }), "-silent", 0,
+      {"title line too long", package([](PackageContents& c) { c.title = std::u16string(260, u't'); }), "-silent", 0,
        {Message(4, kMbIconWarning)}, 0, {}},
       {"device pattern list without its closer",
-       package([](PackageSpec& s) { s.patternLists = u"#\nPCI\\VEN_8086\n#\n"; }), "-silent", 0,
+       package([](PackageContents& c) { c.patternLists = u"#\nPCI\\VEN_8086\n#\n"; }), "-silent", 0,
        {Message(3, kMbIconWarning)}, 0, {}},
-      {"machine check fails", package([](PackageSpec& s) { s.patternLists = u"SKU1\n#\n##\n"; }), "-batch", 0,
+      {"machine check fails", package([](PackageContents& c) { c.patternLists = u"SKU1\n#\n##\n"; }), "-batch", 0,
        {Message(3, kMbIconWarning, kTitle)}, 0, {}},
       {"license declined",
        [](RunFixture& f) { f.dialogs.licenseAnswer = platform::LicenseAnswer::Declined; }, "", 0,
        {Message(16, kMbIconInformation, kTitle)}, 0, {}},
-      {"volume cut short", package([](PackageSpec& s) { s.volumes = {{kCabinet, u"999"}}; }), "-silent", 0,
+      {"volume cut short", package([](PackageContents& c) { c.volumes = {{kCabinet, u"999"}}; }), "-silent", 0,
        {Message(4, kMbIconWarning)}, 0, {kVolume1Path}},
-      {"size line without digits", package([](PackageSpec& s) { s.volumes = {{kCabinet, u"x15"}}; }), "-silent",
+      {"size line without digits", package([](PackageContents& c) { c.volumes = {{kCabinet, u"x15"}}; }), "-silent",
        0, {Message(4, kMbIconWarning)}, 0, {kVolume1Path}},
       {"volume file already there",
        [](RunFixture& f) { f.files.SetFile(kVolume1Path, std::string("stale")); }, "-silent", 0,
        {{u"message 5 " + std::u16string(kVolume1Path), u"message 1", kMbOk | kMbIconWarning}}, 0, {kVolume1Path}},
       {"second volume file cannot be created",
        [package](RunFixture& f) {
-         package([](PackageSpec& s) { s.volumes = {{kCabinet, u""}, {"MSCF-two", u""}}; })(f);
+         package([](PackageContents& c) { c.volumes = {{kCabinet, u""}, {"MSCF-two", u""}}; })(f);
          f.files.FailNextOpens(kVolume2Path, platform::kErrorAccessDenied);
        },
        "-silent", 0, {Message(6, kMbIconWarning)}, 0, {kVolume1Path}},
       {"extrac32 cannot be started",
        [package](RunFixture& f) {
-         package([](PackageSpec& s) { s.volumes = {{kCabinet, u""}, {"MSCF-two", u""}}; })(f);
+         package([](PackageContents& c) { c.volumes = {{kCabinet, u""}, {"MSCF-two", u""}}; })(f);
          f.processes.startError = platform::kErrorFileNotFound;
        },
        "-silent", 0, {Message(7, kMbIconWarning)}, 0, {}},
-      {"no volumes", package([](PackageSpec& s) { s.volumes = {}; }), "-silent", 1, {}, 1, {}},
+      {"no volumes", package([](PackageContents& c) { c.volumes = {}; }), "-silent", 1, {}, 1, {}},
       {"damaged cabinet",
        [package](RunFixture& f) {
-         package([](PackageSpec& s) { s.volumes = {{"not a cabinet", u""}}; })(f);
+         package([](PackageContents& c) { c.volumes = {{"not a cabinet", u""}}; })(f);
          f.AcceptDialogs();
        },
        "", 1, {}, 1, {}, 1},
