@@ -3,6 +3,7 @@
 
 #include "driver_fixture.h"
 #include "keystream.h"
+#include "known_answers/kind2_keystream.h"
 
 namespace simulator::driver::testing {
 namespace {
@@ -106,18 +107,8 @@ TEST(Kind1SessionTest, WrongApplicationProofIsRefusedAndForgotten) {
   EXPECT_TRUE(driver->sessionIds().empty());
 }
 
-// Known answers of the kind-2 keystream, worked out in Python apart from every C++ copy of it
-// (the few lines are in firmwareupdate/misccommon/tests/call_misc_function_test.cpp).
-struct KeystreamAnswer {
-  uint32_t seed;
-  std::array<uint32_t, 4> words;
-};
-constexpr KeystreamAnswer kKeystreamAnswers[] = {
-    {0x00000000, {0xD5B58F2C, 0x30B3FDE5, 0xD37CFE05, 0xBC6842F4}},
-    {0x00000001, {0x17246111, 0xDDB4C8EE, 0x80E79C73, 0x39305DCB}},
-    {0x12345678, {0x40BFF383, 0x6C0D5EEB, 0xD19D0B18, 0x89ED1382}},
-    {0xFFFFFFFF, {0xD49464D9, 0x63AEB6F0, 0x128DDAE3, 0xC30AF5A2}},
-};
+using known_answers::KeystreamAnswer;
+using known_answers::kKeystreamAnswers;
 
 TEST(Kind2ScrambleTest, DriverAndProgramSideKeystreamsGiveTheKnownAnswers) {
   for (const KeystreamAnswer& answer : kKeystreamAnswers) {
