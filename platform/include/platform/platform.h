@@ -5,18 +5,24 @@
 #include <memory>
 
 #include "platform/cng.h"
+#include "platform/com_runtime.h"
 #include "platform/command_line.h"
 #include "platform/decompressor.h"
 #include "platform/devices.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/firmware_environment.h"
 #include "platform/ini_profile.h"
 #include "platform/mutexes.h"
+#include "platform/os_version.h"
 #include "platform/present_devices.h"
 #include "platform/processes.h"
 #include "platform/resources.h"
+#include "platform/security.h"
+#include "platform/shutdown.h"
 #include "platform/system.h"
 #include "platform/user_interface.h"
+#include "platform/windowing.h"
 #include "platform/wmi.h"
 
 namespace platform {
@@ -36,6 +42,12 @@ struct Platform {
   Wmi* wmi = nullptr;
   PresentDevices* presentDevices = nullptr;
   Dialogs* dialogs = nullptr;
+  OsVersion* osVersion = nullptr;
+  ComRuntime* com = nullptr;
+  Windowing* windowing = nullptr;
+  Security* security = nullptr;
+  FirmwareEnvironment* firmwareEnvironment = nullptr;
+  Shutdown* shutdown = nullptr;
 };
 
 // Hands main's arguments to the backend before the first ProcessPlatform() call. The host builds
