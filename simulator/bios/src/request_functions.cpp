@@ -1,6 +1,7 @@
 // The update request: legacy flag words (MF1303, MF1304, MF1306), the update configuration and
 // supported information (MF1309), and the request of the newer interface (MF130A).
 #include "bios_state.h"
+#include "pending_update_file.h"
 
 namespace simulator::bios {
 namespace {
@@ -45,6 +46,10 @@ void Request(SimulatedBios::State& state, MiscPacket& packet, uint16_t function,
     pending.migrationFlags = state.legacyMigrationFlags;
   }
   state.pending = std::move(pending);
+  if (!state.sandbox.empty()) {
+    std::string ignored;  // the running machine has the request all the same
+    SavePendingUpdate(state.sandbox, *state.pending, state.uploads[uploadFlag].bytes, ignored);
+  }
 }
 
 bool Recognised(SimulatedBios::State& state, uint16_t uploadFlag) {

@@ -5,6 +5,7 @@
 #include "bios_state.h"
 #include "firmware_state_file.h"
 #include "firmware_update.h"
+#include "pending_update_file.h"
 
 namespace simulator::bios {
 
@@ -37,6 +38,7 @@ bool SimulatedBios::FromProfile(const nlohmann::json& machine, const std::filesy
     }
   }
   state->miscTable = std::move(saved.miscTable);
+  if (!sandbox.empty() && !LoadPendingUpdate(sandbox, state->pending, error)) return false;
   bios.reset(new SimulatedBios(std::move(state)));
   return true;
 }
@@ -107,6 +109,7 @@ SimulatedBios::PowerCycleResult SimulatedBios::PowerCycle() {
     state.lastUploadFlag.reset();
     state.configuration.clear();
     state.legacyMigrationFlags.reset();
+    if (!state.sandbox.empty()) ForgetPendingUpdate(state.sandbox);
     if (!pending) return result;
     std::optional<InstalledMiscTable> newTable;
     ApplyUpdate(*pending, state.config, newTable);

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "bios_state.h"
+#include "pending_update_file.h"
 
 namespace simulator::bios {
 namespace {
@@ -11,8 +12,13 @@ constexpr size_t kChunkHeader = 16;
 constexpr uint32_t kLargestChunk = 65519;  // 16 + n must fit the 16-bit request length
 
 // Reply [8] major, [10] minor, [12] flags, [16] ROM size, [20] BIOS size, [24] upload size.
+// An interface query opens a new update session: a request still pending is withdrawn.
 void InterfaceInformation(SimulatedBios::State& state, MiscPacket& packet) {
   if (!packet.Fits(kPacketHeader, 26)) return packet.SetStatus(kStatusBadRequest);
+  if (state.pending) {
+    state.pending.reset();
+    if (!state.sandbox.empty()) ForgetPendingUpdate(state.sandbox);
+  }
   const UpdateInterface& ui = state.config.updateInterface;
   packet.ClearReply();
   packet.Put16(8, ui.major);

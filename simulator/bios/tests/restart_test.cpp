@@ -190,5 +190,29 @@ TEST_F(Restart, DamagedStateFileIsNamed) {
   EXPECT_EQ(error, SimulatedBios::StateFile(sandbox_.path()).string() + ": /miscTable/headerHex: expected 128 bytes");
 }
 
+// A request outlives the program that made it: the next machine of the sandbox still has it, and
+// its restart writes the firmware; an interface query withdraws it instead.
+TEST_F(Restart, AcceptedRequestWaitsInTheSandboxForTheNextPowerCycle) {
+  Make();
+  RequestUpdate(2, WrapCapsuleFile(BuildRom(Successor())));
+  std::unique_ptr<SimulatedBios> next = NextRun();
+  ASSERT_NE(next, nullptr);
+  ASSERT_TRUE(next->pendingUpdate().has_value());
+  EXPECT_EQ(next->pendingUpdate()->function, kMF130A);
+  EXPECT_EQ(next->pendingUpdate()->configuration, (std::map<uint32_t, uint32_t>{{0, 1}}));
+  ASSERT_TRUE(next->Restart().updated);
+  EXPECT_EQ(next->config().identity.version, (VersionBytes{1, 0, 0x11, 0, 0}));
+  EXPECT_FALSE(NextRun()->pendingUpdate().has_value());
+}
+
+TEST_F(Restart, InterfaceQueryWithdrawsThePendingRequest) {
+  Make();
+  RequestUpdate(2, WrapCapsuleFile(BuildRom(Successor())));
+  ASSERT_EQ(Call(kMF1300, {}, 26)[0], 0);
+  EXPECT_FALSE(bios_->pendingUpdate().has_value());
+  EXPECT_FALSE(NextRun()->pendingUpdate().has_value());
+  EXPECT_FALSE(bios_->Restart().updated);
+}
+
 }  // namespace
 }  // namespace simulator::bios::testing
