@@ -65,6 +65,7 @@ struct HostPlatform {
         wmi(machine.wmi()),
         presentDevices(machine.presentDevices()),
         dialogs(machine.dialogScript()) {
+    for (const auto& [id, record] : machine.payloads().records) resources.ReplaceOwnRcData(id, record);
     platform.files = &files;
     platform.system = &system;
     platform.ini = &ini;

@@ -18,7 +18,8 @@ bool SimulatedMachine::Build(machine::MachineProfile profile, std::unique_ptr<Si
         !bios::SimulatedBios::FromProfile(profile.document, profile.sandbox, machine->bios_, error) ||
         !ReadWmiSection(profile.document, machine->wmi_, error) ||
         !ReadPresentDevicesSection(profile.document, machine->presentDevices_, error) ||
-        !ReadDialogScriptSection(profile.document, machine->dialogScript_, error)) {
+        !ReadDialogScriptSection(profile.document, machine->dialogScript_, error) ||
+        !ReadPayloadsSection(profile.document, profileFolder, machine->payloads_, error)) {
       return false;
     }
   } catch (const std::exception& e) {  // the JSON library's, on a member no reader expected

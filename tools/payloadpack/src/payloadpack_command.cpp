@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "payloadpack/payload_record.h"
+#include "codec/payload_record.h"
 
 namespace payloadpack {
 namespace {
@@ -50,7 +50,7 @@ bool WriteFile(const std::string& path, std::span<const uint8_t> bytes, std::ost
 int Pack(const std::string& inputPath, const std::string& outputPath, std::ostream& err) {
   const std::optional<std::vector<uint8_t>> input = ReadFile(inputPath, err);
   if (!input) return kExitFailure;
-  const std::vector<uint8_t> record = BuildPayloadRecord(*input);
+  const std::vector<uint8_t> record = codec::BuildPayloadRecord(*input);
   if (record.empty()) {
     err << "payloadpack: '" << inputPath << "' is " << input->size()
         << " bytes; a payload holds at most 4294967295\n";
@@ -63,15 +63,15 @@ int Expand(const std::string& recordPath, const std::string& outputPath, std::os
   const std::optional<std::vector<uint8_t>> record = ReadFile(recordPath, err);
   if (!record) return kExitFailure;
   std::vector<uint8_t> data;
-  RecordError error;
+  codec::RecordError error;
   try {
-    error = ExpandPayloadRecord(*record, data);
+    error = codec::ExpandPayloadRecord(*record, data);
   } catch (const std::bad_alloc&) {
     err << "payloadpack: '" << recordPath << "': not enough memory for the size in its header\n";
     return kExitFailure;
   }
-  if (error != RecordError::kNone) {
-    err << "payloadpack: '" << recordPath << "' is not a valid payload record: " << DescribeRecordError(error)
+  if (error != codec::RecordError::kNone) {
+    err << "payloadpack: '" << recordPath << "' is not a valid payload record: " << codec::DescribeRecordError(error)
         << "\n";
     return kExitFailure;
   }

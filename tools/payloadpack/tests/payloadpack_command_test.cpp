@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "payloadpack/payload_record.h"
+#include "codec/payload_record.h"
 
 namespace payloadpack {
 namespace {
@@ -51,8 +51,8 @@ TEST_F(PayloadPackCommandTest, PacksAndExpandsAFile) {
   ASSERT_EQ(Run({PathOf("settings.ini"), PathOf("3000.bin")}), kExitSuccess) << errors_.str();
   const std::string record = Read("3000.bin");
   std::vector<uint8_t> expanded;
-  ASSERT_EQ(ExpandPayloadRecord({reinterpret_cast<const uint8_t*>(record.data()), record.size()}, expanded),
-            RecordError::kNone);
+  ASSERT_EQ(codec::ExpandPayloadRecord({reinterpret_cast<const uint8_t*>(record.data()), record.size()}, expanded),
+            codec::RecordError::kNone);
   EXPECT_EQ(std::string(expanded.begin(), expanded.end()), content);
 
   ASSERT_EQ(Run({"--expand", PathOf("3000.bin"), PathOf("back.ini")}), kExitSuccess) << errors_.str();

@@ -4,7 +4,7 @@
 
 #include "codec_decompressor.h"
 #include "core_test_support.h"
-#include "payloadpack/payload_record.h"
+#include "codec/payload_record.h"
 
 namespace romwright {
 namespace {
@@ -18,7 +18,7 @@ constexpr char16_t kTempSettings[] = u"C:\\Users\\User\\AppData\\Local\\Temp\\Ro
 constexpr char16_t kFallbackSettings[] = u"C:\\ProgramData\\Korvelant\\Romwright\\Romwright.ini";
 constexpr char16_t kDefaultLog[] = u"C:\\ProgramData\\Korvelant\\Romwright\\Romwright.log";
 
-std::vector<uint8_t> SettingsRecord() { return payloadpack::BuildPayloadRecord(Bytes(kSettingsText)); }
+std::vector<uint8_t> SettingsRecord() { return codec::BuildPayloadRecord(Bytes(kSettingsText)); }
 
 class RomwrightRunTest : public ::testing::Test {
  protected:
@@ -79,7 +79,7 @@ TEST_F(RomwrightRunTest, LastResortIsTheCurrentFolderByItsFullPathForTheIniCalls
   // that the INI calls read the very file that was written.
   f.system.commonAppDataFolder = u"C:\\" + std::u16string(250, u'P');
   f.files.FailNextOpens(kTempSettings, platform::kErrorAccessDenied, 1);
-  f.resources.AddRcData(3000, payloadpack::BuildPayloadRecord(Bytes("[Settings]\r\nLogFile=C:\\Logs\\run.log\r\n")));
+  f.resources.AddRcData(3000, codec::BuildPayloadRecord(Bytes("[Settings]\r\nLogFile=C:\\Logs\\run.log\r\n")));
   EXPECT_EQ(Run(u""), 0u);
   EXPECT_EQ(settingsPath, u"C:\\Users\\User\\Romwright.ini");
   EXPECT_TRUE(settingsExisted);

@@ -7,7 +7,7 @@
 #include "codec/lznt1.h"
 #include "codec_decompressor.h"
 #include "core_test_support.h"
-#include "payloadpack/payload_record.h"
+#include "codec/payload_record.h"
 
 namespace romwright {
 namespace {
@@ -29,8 +29,8 @@ std::vector<uint8_t> SampleImage() {
 class PayloadsTest : public ::testing::Test {
  protected:
   PayloadsTest() {
-    f.resources.AddRcData(kPayloadSettingsFile, payloadpack::BuildPayloadRecord(Bytes(kSettingsText)));
-    f.resources.AddRcData(kImageId, payloadpack::BuildPayloadRecord(SampleImage()));
+    f.resources.AddRcData(kPayloadSettingsFile, codec::BuildPayloadRecord(Bytes(kSettingsText)));
+    f.resources.AddRcData(kImageId, codec::BuildPayloadRecord(SampleImage()));
     f.resources.AddRcData(kPayloadSystemMediaSettings, Bytes("raw settings"));
   }
 
@@ -81,7 +81,7 @@ TEST_F(PayloadsTest, SmallBufferLearnsTheExpandedSize) {
 
 // Each damaged record fails with ERROR_INVALID_DATA and its line.
 TEST_F(PayloadsTest, DamagedRecordsAreRefused) {
-  const std::vector<uint8_t> good = payloadpack::BuildPayloadRecord(SampleImage());
+  const std::vector<uint8_t> good = codec::BuildPayloadRecord(SampleImage());
 
   std::vector<uint8_t> biggerSize = good;
   base::ByteWriter(biggerSize).PatchU32(4, 20001);
@@ -117,7 +117,7 @@ TEST_F(PayloadsTest, DamagedRecordsAreRefused) {
 }
 
 TEST_F(PayloadsTest, FlippedStreamBytesNeverPassUnnoticed) {
-  const std::vector<uint8_t> good = payloadpack::BuildPayloadRecord(SampleImage());
+  const std::vector<uint8_t> good = codec::BuildPayloadRecord(SampleImage());
   // The two-byte end marker is left alone: once the output is full, nothing after it matters.
   for (size_t offset = 8; offset < good.size() - 2; offset += 97) {
     testing_support::CoreFakes caseFakes;

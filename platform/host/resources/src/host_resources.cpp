@@ -16,11 +16,16 @@ constexpr uint32_t kReadChunk = 16u << 20;
 
 class OwnModule final : public ResourceModule {
  public:
-  explicit OwnModule(std::span<const ResourceTables> tables) : tables_(tables) {}
+  OwnModule(std::span<const ResourceTables> tables, const std::map<uint16_t, std::vector<uint8_t>>& replaced)
+      : tables_(tables), replaced_(replaced) {}
 
   Win32Error FindRcData(uint16_t id, std::span<const uint8_t>& data, ResourceStep& failedStep) override {
     data = {};
     failedStep = ResourceStep::Find;
+    if (const auto found = replaced_.find(id); found != replaced_.end()) {
+      data = found->second;
+      return kErrorSuccess;
+    }
     bool anyRcData = false;
     for (const ResourceTables& tables : tables_) {
       for (const ResourceData& item : tables.rcdata) {
@@ -39,6 +44,7 @@ class OwnModule final : public ResourceModule {
 
  private:
   std::span<const ResourceTables> tables_;
+  const std::map<uint16_t, std::vector<uint8_t>>& replaced_;
 };
 
 class FileModule final : public ResourceModule {
@@ -95,6 +101,10 @@ HostResources::HostResources(FileSystem& files, uint16_t language) : files_(file
 HostResources::HostResources(FileSystem& files, uint16_t language, std::vector<ResourceTables> ownTables)
     : files_(files), language_(language), ownTables_(std::move(ownTables)) {}
 
+void HostResources::ReplaceOwnRcData(uint16_t id, std::vector<uint8_t> record) {
+  replacedRcData_[id] = std::move(record);
+}
+
 std::span<const ResourceTables> HostResources::OwnTables() const {
   // Read at every call: registrations happen during static initialisation, possibly after this
   // object was made.
@@ -104,7 +114,7 @@ std::span<const ResourceTables> HostResources::OwnTables() const {
 Win32Error HostResources::OpenModule(const std::u16string& file, std::unique_ptr<ResourceModule>& module) {
   module.reset();
   if (file.empty()) {
-    module = std::make_unique<OwnModule>(OwnTables());
+    module = std::make_unique<OwnModule>(OwnTables(), replacedRcData_);
     return kErrorSuccess;
   }
   std::unique_ptr<File> handle;

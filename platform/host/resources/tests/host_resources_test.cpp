@@ -43,6 +43,28 @@ TEST(HostResources, OwnModuleWithoutRcDataReportsTheMissingType) {
   EXPECT_EQ(step, ResourceStep::Find);
 }
 
+TEST(HostResources, ReplacedRcDataStandsForTheProgramsOwnAndOthersRemain) {
+  static constexpr uint8_t kBuilt[] = {1, 2, 3};
+  static constexpr uint8_t kKept[] = {9};
+  static constexpr ResourceData kRcData[] = {{3000, kBuilt, kBuilt + 3}, {3001, kKept, kKept + 1}};
+  FakeFileSystem files;
+  HostResources resources(files, 1033, {ResourceTables{{}, kRcData}});
+  resources.ReplaceOwnRcData(3000, {7, 7});
+  resources.ReplaceOwnRcData(3011, {5});  // one the program does not carry
+  std::unique_ptr<ResourceModule> module;
+  ASSERT_EQ(resources.OpenModule(u"", module), kErrorSuccess);
+  const struct {
+    uint16_t id;
+    std::vector<uint8_t> expected;
+  } cases[] = {{3000, {7, 7}}, {3001, {9}}, {3011, {5}}};
+  for (const auto& c : cases) {
+    std::span<const uint8_t> data;
+    ResourceStep step = ResourceStep::Lock;
+    ASSERT_EQ(module->FindRcData(c.id, data, step), kErrorSuccess) << c.id;
+    EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), c.expected) << c.id;
+  }
+}
+
 TEST(HostResources, OtherModuleThatCannotBeUsedFailsToOpen) {
   FakeFileSystem files;
   files.files[u"C:\\text.exe"] = {'M', 'Z', ' ', 'n', 'o', 't', ' ', 'a', ' ', 'P', 'E'};

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "codec/payload_record.h"
+
 #include "simulator/simulated_machine/dialog_script_section.h"
+#include "simulator/simulated_machine/payloads_section.h"
 #include "simulator/simulated_machine/present_devices_section.h"
 #include "simulator/simulated_machine/wmi_section.h"
 
@@ -100,6 +105,37 @@ TEST_P(MalformedMachineSections, NameTheMemberAtFault) {
                     ReadDialogScriptSection(machine, dialogs, error);
   EXPECT_FALSE(read);
   EXPECT_EQ(error.rfind(GetParam().errorPath, 0), 0u) << error;
+}
+
+// Payload stand-ins are packed at load as the build packs them; every fault names its member.
+TEST(PayloadsSection, FilesArePackedAsTheBuildPacksThemAndFaultsAreNamed) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "payloads_section";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "settings.ini", std::ios::binary) << "[Settings]\r\nDowngradePolicy=1\r\n";
+  PayloadsSection payloads;
+  std::string error;
+  ASSERT_TRUE(ReadPayloadsSection(nlohmann::json::parse(R"({"payloads": {"3000": "settings.ini"}})"), folder,
+                                  payloads, error))
+      << error;
+  ASSERT_EQ(payloads.records.count(3000), 1u);
+  std::vector<uint8_t> expanded;
+  ASSERT_EQ(codec::ExpandPayloadRecord(payloads.records.at(3000), expanded), codec::RecordError::kNone);
+  EXPECT_EQ(std::string(expanded.begin(), expanded.end()), "[Settings]\r\nDowngradePolicy=1\r\n");
+
+  const struct {
+    const char* profile;
+    const char* errorStart;
+  } faults[] = {
+      {R"({"payloads": ["settings.ini"]})", "/payloads:"},
+      {R"({"payloads": {"3001": "settings.ini"}})", "/payloads/3001: not a payload"},
+      {R"({"payloads": {"3003": "missing.rom"}})", "/payloads/3003: "},
+      {R"({"payloads": {"3003": 7}})", "/payloads/3003:"},
+  };
+  for (const auto& fault : faults) {
+    error.clear();
+    EXPECT_FALSE(ReadPayloadsSection(nlohmann::json::parse(fault.profile), folder, payloads, error)) << fault.profile;
+    EXPECT_EQ(error.rfind(fault.errorStart, 0), 0u) << error;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -14,6 +14,7 @@
 #include "simulator/machine/machine_profile.h"
 #include "simulator/machine/sandbox.h"
 #include "simulator/simulated_machine/dialog_script_section.h"
+#include "simulator/simulated_machine/payloads_section.h"
 #include "simulator/simulated_machine/present_devices_section.h"
 #include "simulator/simulated_machine/wmi_section.h"
 #include "simulator/standins/program_table.h"
@@ -44,6 +45,7 @@ class SimulatedMachine {
   const WmiSection& wmi() const { return wmi_; }
   const PresentDevicesSection& presentDevices() const { return presentDevices_; }
   const DialogScriptSection& dialogScript() const { return dialogScript_; }
+  const PayloadsSection& payloads() const { return payloads_; }
 
  private:
   SimulatedMachine() = default;
@@ -53,6 +55,7 @@ class SimulatedMachine {
   WmiSection wmi_;
   PresentDevicesSection presentDevices_;
   DialogScriptSection dialogScript_;
+  PayloadsSection payloads_;
   std::unique_ptr<driver::SimulatedDriver> driver_;
   std::unique_ptr<bios::SimulatedBios> bios_;  // registered on driver_, so it goes first
 };

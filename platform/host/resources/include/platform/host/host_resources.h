@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,10 @@ class HostResources final : public Resources {
   // The same with the own module's tables given (tests).
   HostResources(FileSystem& files, uint16_t language, std::vector<ResourceTables> ownTables);
 
+  // Puts `record` in place of the own module's RT_RCDATA item `id` (added when the program has
+  // none): the machine profile's stand-ins for a package's payloads.
+  void ReplaceOwnRcData(uint16_t id, std::vector<uint8_t> record);
+
   // An empty `file` opens the own module. Otherwise the file system's error when the file cannot
   // be read, ERROR_BAD_EXE_FORMAT when it is not a PE image.
   Win32Error OpenModule(const std::u16string& file, std::unique_ptr<ResourceModule>& module) override;
@@ -37,6 +42,7 @@ class HostResources final : public Resources {
   FileSystem& files_;
   uint16_t language_;
   std::optional<std::vector<ResourceTables>> ownTables_;
+  std::map<uint16_t, std::vector<uint8_t>> replacedRcData_;
 };
 
 }  // namespace platform::host

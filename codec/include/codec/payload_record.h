@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-namespace payloadpack {
+namespace codec {
 
 inline constexpr size_t kRecordHeaderSize = 8;
 
@@ -30,4 +30,4 @@ RecordError ExpandPayloadRecord(std::span<const uint8_t> record, std::vector<uin
 
 const char* DescribeRecordError(RecordError error);
 
-}  // namespace payloadpack
+}  // namespace codec

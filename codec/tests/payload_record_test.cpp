@@ -1,4 +1,4 @@
-#include "payloadpack/payload_record.h"
+#include "codec/payload_record.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "codec/crc32_bzip2.h"
 #include "codec/testing/test_data.h"
 
-namespace payloadpack {
+namespace codec {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -63,4 +63,4 @@ TEST(PayloadRecordTest, DamagedRecordsAreRejected) {
 }
 
 }  // namespace
-}  // namespace payloadpack
+}  // namespace codec

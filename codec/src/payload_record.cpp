@@ -1,4 +1,4 @@
-#include "payloadpack/payload_record.h"
+#include "codec/payload_record.h"
 
 #include <limits>
 
@@ -6,7 +6,7 @@
 #include "codec/crc32_bzip2.h"
 #include "codec/lznt1.h"
 
-namespace payloadpack {
+namespace codec {
 
 std::vector<uint8_t> BuildPayloadRecord(std::span<const uint8_t> data) {
   if (data.size() > std::numeric_limits<uint32_t>::max()) return {};
@@ -46,4 +46,4 @@ const char* DescribeRecordError(RecordError error) {
   return "unknown error";
 }
 
-}  // namespace payloadpack
+}  // namespace codec
