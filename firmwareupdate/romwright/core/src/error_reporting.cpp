@@ -15,7 +15,7 @@ void CErrorReporter::ReportError(uint32_t code) {
 
 bool CErrorReporter::ShowsBox(uint32_t code) {
   if (settings_.GetInt(PolicyKey::UiMode) == 2) return false;
-  return code != kErrorAlreadyRunning && code != kErrorCanceledByUser && code != kErrorPasswordCanceled;
+  return ErrorShowsBox(code);
 }
 
 uint32_t CErrorReporter::ExitCode() {

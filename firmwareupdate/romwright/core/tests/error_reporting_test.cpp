@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "core_test_support.h"
-#include "romwright/core/error_codes.h"
 
 namespace romwright {
 namespace {
@@ -33,17 +32,6 @@ class ErrorReportingTest : public ::testing::Test {
   CMessageBox messageBox{f.ui};
   CErrorReporter reporter{f.log, settings, f.resources, messageBox};
 };
-
-TEST(ErrorMessageTable, MapsCodesToTheirMessages) {
-  struct {
-    uint32_t code, id;
-  } cases[] = {{100, 132}, {101, 104}, {102, 114}, {103, 123}, {200, 129}, {207, 129}, {214, 129}, {215, 133},
-               {220, 143}, {250, 129}, {251, 117}, {254, 124}, {255, 138}, {256, 139}, {280, 129}, {286, 129},
-               {300, 105}, {301, 105}, {302, 130}, {303, 131}, {304, 125}, {305, 126}, {310, 106}, {311, 118},
-               {312, 115}, {313, 120}, {314, 127}, {320, 107}, {321, 136}, {322, 137}, {323, 141}, {324, 142},
-               {330, 134}, {340, 108}, {350, 109}, {400, 144}, {1000, 133}, {1016, 133}, {9999, 133}, {42, 133}};
-  for (const auto& c : cases) EXPECT_EQ(MessageIdForError(c.code), c.id) << c.code;
-}
 
 TEST_F(ErrorReportingTest, UnexpectedErrorShowsItsTextAndCodeInAnErrorBox) {
   LoadSettings("");

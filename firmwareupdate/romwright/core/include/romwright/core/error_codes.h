@@ -1,7 +1,9 @@
-// The program's error codes and the string-table ids of their messages.
+// The program's error codes, the string-table ids of their messages and whether they show a box.
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 namespace romwright {
 
@@ -17,7 +19,26 @@ inline constexpr uint32_t kErrorUnexpected = 9999;
 inline constexpr uint32_t kStringProgramTitle = 103;
 inline constexpr uint32_t kStringUnexpectedError = 133;
 
+// One error code as administrators see it: the message it shows and what it means.
+struct ErrorCodeRow {
+  uint32_t code;
+  uint32_t messageId;
+  // False for codes that stand for the user's own decision or another running instance.
+  bool showsBox;
+  // Short English explanation for administrators (Markdown: setting names in backticks).
+  std::string_view meaning;
+};
+
+// Every code the program raises, in ascending order of code.
+std::span<const ErrorCodeRow> ErrorCodeTable();
+
+// The row of `code`, or nullptr for a code the table does not list.
+const ErrorCodeRow* FindErrorCode(uint32_t code);
+
 // The string-table id of the message for `code`; codes without their own message use 133.
 uint32_t MessageIdForError(uint32_t code);
+
+// Whether reporting `code` shows a message box (when the run is not silent); unlisted codes do.
+bool ErrorShowsBox(uint32_t code);
 
 }  // namespace romwright
