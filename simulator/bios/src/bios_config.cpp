@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/guid.h"
+
 namespace simulator::bios {
 namespace {
 
@@ -19,6 +21,11 @@ std::string SerialText(const BiosIdentity& identity) {
   std::snprintf(number, sizeof number, "%05u", static_cast<unsigned>(identity.serialNumber));
   return identity.serialCharacters.substr(0, 5) + number;
 }
+
+constexpr base::Guid kSetupVendor =
+    base::MakeGuid(0xEC87D643, 0xEBA4, 0x4BB5, {0xA1, 0xE5, 0x3F, 0x3E, 0x36, 0xB2, 0x0D, 0xA9});
+constexpr base::Guid kAmiTseSetupVendor =
+    base::MakeGuid(0xC811FA38, 0x42C8, 0x4579, {0xA9, 0xBB, 0x60, 0xE9, 0x4E, 0xDD, 0xFB, 0x34});
 
 }  // namespace
 
@@ -57,6 +64,14 @@ BiosConfig DefaultBiosConfig() {
 
   // Every option bit of each category.
   config.supported = {{0, 0x37F}, {1, 0xFFF}, {3, 0x7}, {4, 0xF7F}, {5, 0x7}};
+
+  // The setup variables at the sizes the embedded image's defaults have, so that the NVRAM
+  // compatibility check passes by size as well as by hash.
+  config.variables = {
+      UefiVariable{u"Setup", kSetupVendor, 7, std::vector<uint8_t>(1024)},
+      UefiVariable{u"AMITSESetup", kAmiTseSetupVendor, 7, std::vector<uint8_t>(86)},
+  };
+  config.biosSettings = {{kHardDiskLockSetting, BiosSetting{0, 1}}};  // unlocked
   return config;
 }
 

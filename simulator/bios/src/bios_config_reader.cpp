@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/guid.h"
+#include "base/text.h"
 #include "simulator/json_reader/json_reader.h"
 
 namespace simulator::bios {
@@ -243,6 +245,64 @@ void ReadCheckResults(JsonReader& reader, const json& object, const std::string&
                  });
 }
 
+// {"name", "guid", "attributes", "size" or "data"}: `size` zero bytes, or `data` as hex.
+void ReadVariables(JsonReader& reader, const json& list, const std::string& where,
+                   std::vector<UefiVariable>& variables) {
+  variables.clear();
+  reader.Items(list, where, [&](size_t, const json& item, const std::string& at) {
+    UefiVariable variable;
+    bool named = false, vendorGiven = false, sized = false;
+    reader.Members(item, at, {"name", "guid", "attributes", "size", "data"},
+                   [&](const std::string& name, const json& value, const std::string& a) {
+                     std::string text;
+                     if (name == "name") {
+                       named = reader.Text(value, a, text) && !text.empty();
+                       if (!named) return reader.Fail(a, "expected a variable name");
+                       variable.name = base::FromUtf8(text);
+                     } else if (name == "guid") {
+                       if (!reader.Text(value, a, text)) return;
+                       const std::optional<base::Guid> guid = base::ParseGuid(text);
+                       if (!guid) return reader.Fail(a, "expected a GUID (\"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\")");
+                       variable.vendor = *guid;
+                       vendorGiven = true;
+                     } else if (name == "attributes") {
+                       reader.Number(value, a, variable.attributes);
+                     } else if (sized) {
+                       reader.Fail(a, "give either \"size\" or \"data\"");
+                     } else if (name == "size") {
+                       uint16_t size = 0;
+                       sized = reader.Number(value, a, size);
+                       variable.data.assign(size, 0);
+                     } else {
+                       sized = reader.Hex(value, a, variable.data);
+                       if (sized && variable.data.size() > 0xFFFF) reader.Fail(a, "longer than 65535 bytes");
+                     }
+                   });
+    if (!named || !vendorGiven) reader.Fail(at, "a variable needs \"name\" and \"guid\"");
+    variables.push_back(std::move(variable));
+  });
+}
+
+// {"<selector>": {"value", "bitWidth"}}: a selector named here replaces the default's.
+void ReadBiosSettings(JsonReader& reader, const json& object, const std::string& where,
+                      std::map<uint32_t, BiosSetting>& settings) {
+  if (!object.is_object()) return reader.Fail(where, "expected an object of settings by selector");
+  for (const auto& [key, item] : object.items()) {
+    const std::string at = where + "/" + key;
+    uint8_t selector = 0;
+    if (!reader.Number(json(key), at, selector)) return;
+    BiosSetting setting;
+    reader.Members(item, at, {"value", "bitWidth"}, [&](const std::string& name, const json& value, const std::string& a) {
+      if (name == "value") {
+        reader.Number(value, a, setting.value);
+      } else if (reader.Number(value, a, setting.bitWidth) && (setting.bitWidth == 0 || setting.bitWidth > 32)) {
+        reader.Fail(a, "expected 1 to 32");
+      }
+    });
+    settings[selector] = setting;
+  }
+}
+
 }  // namespace
 
 bool ParseBiosConfig(const json& machine, BiosConfig& config, std::string& error) {
@@ -255,7 +315,7 @@ bool ParseBiosConfig(const json& machine, BiosConfig& config, std::string& error
   bool capsuleSkuGiven = false;
   reader.Members(*member, "/bios",
                  {"identity", "ec", "me", "batteries", "baseEc", "usbPd", "updateInterface", "statuses", "ecFlagWord",
-                  "checkResults", "supported"},
+                  "checkResults", "supported", "variables", "biosSettings"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    if (name == "identity") {
                      ReadIdentity(reader, value, at, config.identity);
@@ -277,8 +337,12 @@ bool ParseBiosConfig(const json& machine, BiosConfig& config, std::string& error
                      reader.Number(value, at, config.ecFlagWord);
                    } else if (name == "checkResults") {
                      ReadCheckResults(reader, value, at, config.checkResults);
-                   } else {
+                   } else if (name == "supported") {
                      ReadNumberMap(reader, value, at, "masks by category", config.supported);
+                   } else if (name == "variables") {
+                     ReadVariables(reader, value, at, config.variables);
+                   } else {
+                     ReadBiosSettings(reader, value, at, config.biosSettings);
                    }
                  });
   if (!capsuleVersionGiven) config.me.capsuleVersion = config.me.version;

@@ -57,6 +57,8 @@ void RegisterIdentityFunctions(const RegisterFunction& add);
 void RegisterUploadFunctions(const RegisterFunction& add);
 void RegisterCheckFunctions(const RegisterFunction& add);
 void RegisterRequestFunctions(const RegisterFunction& add);
+void RegisterVariableFunctions(const RegisterFunction& add);
+void RegisterSettingFunctions(const RegisterFunction& add);
 
 // Serial number: five characters and a 24-bit number, little-endian.
 void PutSerial(MiscPacket& packet, size_t offset, const BiosIdentity& identity);

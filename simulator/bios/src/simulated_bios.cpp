@@ -57,6 +57,8 @@ void SimulatedBios::Register(driver::MiscDispatcher& misc) {
   RegisterUploadFunctions(add);
   RegisterCheckFunctions(add);
   RegisterRequestFunctions(add);
+  RegisterVariableFunctions(add);
+  RegisterSettingFunctions(add);
 }
 
 void SimulatedBios::Attach(driver::SimulatedDriver& driver) {

@@ -46,6 +46,36 @@ TEST(BiosConfig, DefaultsAreTheDefaultNotebook) {
   EXPECT_EQ(config.checkResults.bios, (std::array<uint8_t, 32>{}));
   EXPECT_EQ(config.supported.at(0), 0x37Fu);
   EXPECT_EQ(config.supported.at(1), 0xFFFu);
+  ASSERT_EQ(config.variables.size(), 2u);
+  EXPECT_EQ(config.variables[0].name, u"Setup");
+  EXPECT_EQ(config.variables[0].vendor[0], 0x43);  // {EC87D643-...}, memory layout
+  EXPECT_EQ(config.variables[0].data.size(), 1024u);
+  EXPECT_EQ(config.variables[1].name, u"AMITSESetup");
+  EXPECT_EQ(config.variables[1].vendor[4], 0xC8);  // {C811FA38-42C8-...}
+  EXPECT_EQ(config.variables[1].data.size(), 86u);
+  EXPECT_EQ(config.variables[1].attributes, 7u);
+  ASSERT_EQ(config.biosSettings.size(), 1u);
+  EXPECT_EQ(config.biosSettings.at(kHardDiskLockSetting).value, 0u);
+}
+
+TEST(BiosConfig, VariablesReplaceTheStoreAndSettingsTheirSelectors) {
+  const BiosConfig config = Parse({
+      {"variables",
+       {{{"name", "Lang"}, {"guid", "8be4df61-93ca-11d2-aa0d-00e098032b8c"}, {"data", "65 6E"}},
+        {{"name", "Setup"}, {"guid", "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"}, {"attributes", 3}, {"size", 5}}}},
+      {"biosSettings", {{"153", {{"value", 1}}}, {"2", {{"value", "0x3"}, {"bitWidth", 1}}}}},
+  });
+  ASSERT_EQ(config.variables.size(), 2u);
+  EXPECT_EQ(config.variables[0].vendor, (std::array<uint8_t, 16>{0x61, 0xDF, 0xE4, 0x8B, 0xCA, 0x93, 0xD2, 0x11, 0xAA,
+                                                                 0x0D, 0x00, 0xE0, 0x98, 0x03, 0x2B, 0x8C}));
+  EXPECT_EQ(config.variables[0].data, (std::vector<uint8_t>{'e', 'n'}));
+  EXPECT_EQ(config.variables[0].attributes, 7u);
+  EXPECT_EQ(config.variables[1].attributes, 3u);
+  EXPECT_EQ(config.variables[1].data, std::vector<uint8_t>(5));
+  EXPECT_EQ(config.biosSettings.at(2).value, 3u);
+  EXPECT_EQ(config.biosSettings.at(2).bitWidth, 1);
+  EXPECT_EQ(config.biosSettings.at(153).value, 1u);
+  EXPECT_EQ(config.biosSettings.at(153).bitWidth, 8);
 }
 
 TEST(BiosConfig, MembersChangeOnlyWhatTheyName) {
@@ -123,6 +153,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadMember{{{"checkResults", {{"me", {32}}}}}, "/bios/checkResults/me/0: bit number above 31"},
         BadMember{{{"checkResults", {{"bios", {256}}}}}, "/bios/checkResults/bios/0: bit number above 255"},
         BadMember{{{"supported", {1, 2}}}, "/bios/supported: expected an object of masks by category"},
+        BadMember{{{"variables", {{{"name", "Setup"}}}}}, "/bios/variables/0: a variable needs \"name\" and \"guid\""},
+        BadMember{{{"variables", {{{"name", "Setup"}, {"guid", "{EC87D643}"}}}}},
+                  "/bios/variables/0/guid: expected a GUID (\"EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9\")"},
+        BadMember{{{"variables", {{{"name", "A"}, {"guid", "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"}, {"data", "00"},
+                                   {"size", 1}}}}},
+                  "/bios/variables/0/size: give either \"size\" or \"data\""},
+        BadMember{{{"variables", {{{"size", 65536}}}}}, "/bios/variables/0/size: out of range (at most 65535)"},
+        BadMember{{{"biosSettings", {{"2", {{"bitWidth", 0}}}}}}, "/bios/biosSettings/2/bitWidth: expected 1 to 32"},
+        BadMember{{{"biosSettings", {{"256", json::object()}}}}, "/bios/biosSettings/256: out of range (at most 255)"},
         BadMember{json::array(), "/bios: expected an object"}));
 
 TEST(BiosConfig, FirmwareReadsBackAsTheSameFirmware) {

@@ -97,6 +97,36 @@ TEST_F(Restart, DriverServesTheNewMiscTable) {
   EXPECT_EQ(nextDriver->Control(driver::kIoctlMiscTableHeader, {}, 128).output, expected);
 }
 
+// What the NVRAM compatibility and password encoding checks read of the current BIOS.
+TEST_F(Restart, NvramHashAndExtendedAttributeBecomeTheCapsules) {
+  std::unique_ptr<driver::SimulatedDriver> driver;
+  std::string error;
+  ASSERT_TRUE(driver::SimulatedDriver::FromProfile(json{{"driver", {{"kind", 2}}}}, driver, error)) << error;
+  Make();
+  bios_->Attach(*driver);
+  const auto readEntry30 = [&driver] {
+    Bytes packet = Packet(0x0116, Join({Le32(0x80000000u | 30), Le32(0x100), Le32(0)}), 20 + 0x100);
+    driver->misc().Dispatch(packet);
+    return packet;
+  };
+  ASSERT_NE(readEntry30()[0], 0) << "the profile's table has no entry 30";
+
+  RomLayout successor = Successor();
+  successor.extendedAttribute = 0x0400;  // SHA256 password encoding
+  Bytes entry30 = Entry30();
+  entry30[8] = 0x11;
+  FixChecksum(entry30, 7);
+  successor.entries[30] = entry30;
+  RequestUpdate(2, BuildRom(successor));
+  ASSERT_TRUE(bios_->Restart().updated);
+
+  EXPECT_EQ(Slice(driver->Control(driver::kIoctlMiscTableHeader, {}, 128).output, 80, 2), (Bytes{0x00, 0x04}));
+  const Bytes reply = readEntry30();
+  ASSERT_EQ(reply[0], 0);
+  EXPECT_EQ(Slice(reply, 12, 4), Le32(40));
+  EXPECT_EQ(Slice(reply, 20, 40), entry30);
+}
+
 TEST_F(Restart, MiscDataNotPreservedTakesTheImagesSerial) {
   Make();
   RequestUpdate(2, BuildRom(Successor()), {{1, 0xFFFFFFFE}, {0, 1}});

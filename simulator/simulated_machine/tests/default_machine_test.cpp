@@ -25,6 +25,8 @@ TEST(DefaultMachine, BiosAndMiscTableAgree) {
   EXPECT_EQ(FirmwareToJson(fromProfile), FirmwareToJson(DefaultBiosConfig()));
   EXPECT_EQ(fromProfile.updateInterface.upload, 0x8000);
   EXPECT_EQ(fromProfile.supported, DefaultBiosConfig().supported);
+  EXPECT_EQ(fromProfile.variables, DefaultBiosConfig().variables);
+  EXPECT_EQ(fromProfile.biosSettings, DefaultBiosConfig().biosSettings);
 
   machine::testing::ScopedFolder sandbox;
   profile.sandbox = sandbox.path();

@@ -74,6 +74,7 @@ Bytes MiscTableHeader(const RomLayout& layout) {
   PutLe(header, 37, layout.serialNumber, 3);
   PutText(header, 40, layout.model);
   PutLe(header, 52, layout.romBase + layout.headerOffset + 128, 4);
+  PutLe(header, 80, layout.extendedAttribute, 2);
   FixChecksum(header, 127);
   return header;
 }

@@ -19,6 +19,7 @@ struct RomLayout {
   std::string serialCharacters = "IMAGE";
   uint32_t serialNumber = 7;
   std::string model = "KV1401";
+  uint16_t extendedAttribute = 0;
   uint8_t entry20Revision = 4;
   uint16_t build = 0;
   uint16_t sVer = 0x0001;

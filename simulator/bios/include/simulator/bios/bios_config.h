@@ -100,6 +100,25 @@ struct CheckResults {
   uint32_t usbPd = 0;
 };
 
+// A UEFI variable the BIOS keeps: MF011A reads it.
+struct UefiVariable {
+  std::u16string name;
+  std::array<uint8_t, 16> vendor{};  // GUID, memory layout
+  uint32_t attributes = 7;           // NV|BS|RT
+  std::vector<uint8_t> data;         // at most 0xFFFF bytes (the packets' size field)
+
+  bool operator==(const UefiVariable&) const = default;
+};
+
+// A BIOS setting MF010C answers: the value and the number of its low bits that count.
+struct BiosSetting {
+  uint32_t value = 0;
+  uint8_t bitWidth = 8;
+
+  bool operator==(const BiosSetting&) const = default;
+};
+inline constexpr uint32_t kHardDiskLockSetting = 2;
+
 struct BiosConfig {
   BiosIdentity identity;
   EmbeddedController ec;
@@ -112,6 +131,9 @@ struct BiosConfig {
   uint16_t ecFlagWord = 0;               // MF1305 reply flag word
   CheckResults checkResults;
   std::map<uint32_t, uint32_t> supported;  // MF1309 "get supported information" by category
+  // The variable store, kept in the running BIOS's state (a set-variable call may change it).
+  std::vector<UefiVariable> variables;
+  std::map<uint32_t, BiosSetting> biosSettings;  // MF010C by selector
 };
 
 // The defaults of README.md: the default notebook.

@@ -22,6 +22,8 @@
 namespace simulator::bios {
 
 // Misc functions of the BIOS (group << 8 | low byte).
+inline constexpr uint16_t kMF010C = 0x010C;  // BIOS setting by selector
+inline constexpr uint16_t kMF011A = 0x011A;  // get UEFI variable
 inline constexpr uint16_t kMF011F = 0x011F;  // BIOS information
 inline constexpr uint16_t kMF020F = 0x020F;  // EC version
 inline constexpr uint16_t kMF021B = 0x021B;  // read EC byte
@@ -45,6 +47,8 @@ inline constexpr uint16_t kMF130A = 0x130A;  // update request
 // Statuses the BIOS chooses (README.md); 0 is success.
 inline constexpr uint8_t kStatusFailed = 0x01;           // absent component, nothing to update
 inline constexpr uint8_t kStatusBadRequest = 0x02;       // malformed request, refused chunk or flag
+inline constexpr uint8_t kStatusBufferTooSmall = 0x05;   // MF011A: the reply carries the size
+inline constexpr uint8_t kStatusVariableNotFound = 0x06; // MF011A: no such variable
 inline constexpr uint8_t kStatusNoEcCapsule = 0x06;      // MF1305 without a readable LPC EC capsule
 inline constexpr uint8_t kStatusUnknownCapsule = 0xE3;   // the capsule is not what its flag says
 inline constexpr uint8_t kStatusNotThisInterface = 0xFF;  // function of another interface generation
