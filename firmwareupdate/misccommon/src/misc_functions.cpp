@@ -97,13 +97,12 @@ uint32_t CMiscCommon::MF011A(const std::u16string& name, const base::Guid& guid,
   packet.PutBytes(layout.guid, guid);
   packet.PutU16(layout.size, static_cast<uint16_t>(data.size()));
   const uint32_t result = CallPacket(packet.bytes(), status);
-  if (result == MISC_SUCCESS && status == 0) {
-    const auto reply = ReadVariableReply(packet.bytes(), name.size());
-    if (!reply) return MISC_ERROR_DEVICE_IO;
-    attributes = reply->attributes;
-    dataSize = reply->dataSize;
-    std::copy_n(reply->data.begin(), std::min(reply->data.size(), data.size()), data.begin());
-  }
+  if (result != MISC_SUCCESS || (status != 0 && status != kVariableStatusBufferTooSmall)) return result;
+  const auto reply = ReadVariableReply(packet.bytes(), name.size());
+  if (!reply) return MISC_ERROR_DEVICE_IO;
+  attributes = reply->attributes;
+  dataSize = reply->dataSize;
+  if (status == 0) std::copy_n(reply->data.begin(), std::min(reply->data.size(), data.size()), data.begin());
   return result;
 }
 

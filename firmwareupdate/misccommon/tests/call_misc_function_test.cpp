@@ -212,6 +212,36 @@ TEST_F(ChannelTest, WrapperArgumentChecksStopBeforeAnyIo) {
   EXPECT_EQ(U32At(innerRequests.back().input, 0) & 0xFFFF0000u, 0xFFFF0000u) << "16 + 65519 fits 16 bits";
 }
 
+// A size query (empty buffer) answered "buffer too small" still hands out the size; only status
+// 0 hands out data.
+TEST_F(ChannelTest, MF011AReportsTheSizeOfATooSmallBuffer) {
+  auto channel = OpenPlain(DriverKind::Session);
+  uint8_t answer = 0;
+  inner[kIoctlMiscFunction] = [&answer](const InnerRequest& r, uint32_t&) {
+    Bytes reply = r.input;
+    reply[0] = answer;
+    const size_t g = 8 + 2 * 5 + 2;  // behind "Setup" and its terminator
+    base::ByteWriter(reply).PatchU32(g + 16, 7);
+    base::ByteWriter(reply).PatchU16(g + 20, 2);
+    if (reply.size() >= g + 24) base::ByteWriter(reply).PatchU16(g + 22, 0xA55A);
+    return reply;
+  };
+  for (const uint8_t status : {uint8_t{5}, uint8_t{0}, uint8_t{6}}) {
+    answer = status;
+    Bytes buffer(status == 0 ? 2 : 0);
+    uint8_t got = 0xEE;
+    uint32_t attributes = 0;
+    uint16_t size = 0;
+    ASSERT_EQ(channel->MF011A(u"Setup", {}, buffer, got, attributes, size), MISC_SUCCESS);
+    EXPECT_EQ(got, status);
+    EXPECT_EQ(size, status == 6 ? 0 : 2) << int{status};
+    EXPECT_EQ(attributes, status == 6 ? 0u : 7u) << int{status};
+    if (status == 0) {
+      EXPECT_EQ(buffer, (Bytes{0x5A, 0xA5}));
+    }
+  }
+}
+
 TEST_F(ChannelTest, MF010CMasksTheValueToItsBitWidth) {
   auto channel = OpenPlain(DriverKind::Session);
   inner[kIoctlMiscFunction] = [](const InnerRequest& r, uint32_t&) {

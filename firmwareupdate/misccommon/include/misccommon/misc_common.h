@@ -86,7 +86,8 @@ class CMiscCommon {
 
   // Misc function wrappers, one per function; packets/ declares each one's request and reply
   // layout. Each returns the call's result; on MISC_SUCCESS `status` is the BIOS status, and only
-  // when it is 0 are the reply outputs written.
+  // when it is 0 are the reply outputs written (MF011A also writes attributes and size on status 5,
+  // buffer too small: a size query).
   uint32_t MF010C(uint32_t selector, uint8_t& status, uint32_t& value);  // value cut to its bit width
   uint32_t MF0111(uint16_t firstId, uint16_t secondId, std::span<uint8_t> data, uint8_t& status,
                   DeviceQueryReply& reply);
