@@ -138,12 +138,19 @@ std::optional<uint16_t> ImageSver(const ParsedBiosImage& image) {
   return entry ? entry->sver : std::nullopt;
 }
 
+std::optional<std::array<uint8_t, 32>> DecodeNvramHashEntry(std::span<const uint8_t> entry) {
+  if (entry.size() < kNvramHashEntryMinLength || (entry[kNvramFlagsOffset] & kNvramFlagsMustBeClear) != 0) {
+    return std::nullopt;
+  }
+  std::array<uint8_t, 32> hash;
+  std::copy_n(entry.begin() + kNvramHashOffset, hash.size(), hash.begin());
+  return hash;
+}
+
 std::optional<std::array<uint8_t, 32>> NvramHash(const ParsedBiosImage& image) {
   const auto entry = FindSelfSizedEntry(image, kNvramHashEntryId, kNvramHashEntryMinLength);
-  if (!entry || ((*entry)[kNvramFlagsOffset] & kNvramFlagsMustBeClear) != 0) return std::nullopt;
-  std::array<uint8_t, 32> hash;
-  std::copy_n(entry->begin() + kNvramHashOffset, hash.size(), hash.begin());
-  return hash;
+  if (!entry) return std::nullopt;
+  return DecodeNvramHashEntry(*entry);
 }
 
 bool SupportsSiev2(const ParsedBiosImage& image) {

@@ -154,6 +154,17 @@ TEST(FirmwareImageMiscTable, NvramHashChecksumCoversTheWholeRecord) {
   EXPECT_FALSE(NvramHash(MakeImage({{30, entry}}).parsed));
 }
 
+// The driver's copy of entry 30 is judged by its byte count and flags alone.
+TEST(FirmwareImageMiscTable, DriverEntry30NeedsFortyBytesAndClearLowFlagBits) {
+  Bytes entry = MakeEntry30(0x80, 0xA0, 40);
+  entry[7] ^= 0x55;  // a checksum that no longer holds
+  ASSERT_TRUE(DecodeNvramHashEntry(entry).has_value());
+  EXPECT_EQ((*DecodeNvramHashEntry(entry))[31], 0xBF);
+  EXPECT_FALSE(DecodeNvramHashEntry(std::span<const uint8_t>(entry).first(39)));
+  entry[5] = 0x81;
+  EXPECT_FALSE(DecodeNvramHashEntry(entry));
+}
+
 TEST(FirmwareImageMiscTable, Siev2MarkerNeedsANonzeroValue) {
   EXPECT_TRUE(SupportsSiev2(MakeImage({{31, MakeEntry31(1)}}).parsed));
   EXPECT_FALSE(SupportsSiev2(MakeImage({{31, MakeEntry31(0)}}).parsed));

@@ -7,7 +7,7 @@
 
 namespace romwright {
 
-// Codes the core itself names; the other codes come from the checks that raise them.
+// Codes the core itself names; most other codes come from the checks that raise them.
 inline constexpr uint32_t kErrorAlreadyRunning = 101;
 inline constexpr uint32_t kErrorCanceledByUser = 102;
 inline constexpr uint32_t kErrorPasswordCanceled = 313;
@@ -15,6 +15,13 @@ inline constexpr uint32_t kErrorSettingsFile = 1000;
 inline constexpr uint32_t kErrorImageSize = 1001;
 inline constexpr uint32_t kErrorImageLoad = 1002;
 inline constexpr uint32_t kErrorUnexpected = 9999;
+
+// Refusals of the checks on what the BIOS reports and on NVRAM, passwords and the hard disk.
+inline constexpr uint32_t kErrorComputraceDiffers = 250;
+inline constexpr uint32_t kErrorPasswordEncodingDiffers = 285;
+inline constexpr uint32_t kErrorNvramIncompatible = 286;
+inline constexpr uint32_t kErrorHardDiskLocked = 314;
+inline constexpr uint32_t kErrorBiosReportedCrc = 1005;
 
 inline constexpr uint32_t kStringProgramTitle = 103;
 inline constexpr uint32_t kStringUnexpectedError = 133;

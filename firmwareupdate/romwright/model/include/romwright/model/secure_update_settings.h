@@ -13,6 +13,14 @@ namespace romwright {
 
 using CapsuleType = firmware::CapsuleType;
 
+// Update options the checks read by name (the settings set them, CPolicySettings::ApplyUpdateOptions).
+inline constexpr uint32_t kOptionPreserveMiscData = 9;
+inline constexpr uint32_t kOptionPreserveNvram = 10;
+inline constexpr uint32_t kOptionPreserveSetup = 11;
+inline constexpr uint32_t kOptionPreservePassword = 13;  // available: the BIOS can keep the passwords
+inline constexpr uint32_t kOptionPreserveSiev2Always = 19;
+inline constexpr uint32_t kOptionPreserveSiev2FromM90 = 20;
+
 class CSecureUpdateSettings {
  public:
   static constexpr uint32_t kOptionCount = 38;

@@ -64,6 +64,9 @@ std::optional<std::pair<uint16_t, uint16_t>> CapsuleInterfaceVersion(const Parse
 std::optional<uint16_t> ImageSver(const ParsedBiosImage& image);
 // Entry 30: length >= 40, bytes summing to 0 and the low 6 bits of byte 5 clear.
 std::optional<std::array<uint8_t, 32>> NvramHash(const ParsedBiosImage& image);
+// Entry 30's bytes wherever they come from (the driver hands them over without a length word or
+// checksum to trust): at least 40 bytes and the low 6 bits of byte 5 clear.
+std::optional<std::array<uint8_t, 32>> DecodeNvramHashEntry(std::span<const uint8_t> entry);
 // Entry 31 present with a nonzero value.
 bool SupportsSiev2(const ParsedBiosImage& image);
 // Entry 20, revision >= 4, bit 0 of byte 12.
