@@ -57,6 +57,11 @@ BiosConfig DefaultBiosConfig() {
 
   // Every option bit of each category.
   config.supported = {{0, 0x37F}, {1, 0xFFF}, {3, 0x7}, {4, 0xF7F}, {5, 0x7}};
+
+  // No password; every printable ASCII character may make one.
+  for (unsigned code = 0x20; code <= 0x7E; ++code) {
+    config.passwords.allowedCharacters[code / 8] |= static_cast<uint8_t>(1u << (code % 8));
+  }
   return config;
 }
 

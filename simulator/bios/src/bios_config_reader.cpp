@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "password_config_reader.h"
 #include "simulator/json_reader/json_reader.h"
 
 namespace simulator::bios {
@@ -255,7 +256,7 @@ bool ParseBiosConfig(const json& machine, BiosConfig& config, std::string& error
   bool capsuleSkuGiven = false;
   reader.Members(*member, "/bios",
                  {"identity", "ec", "me", "batteries", "baseEc", "usbPd", "updateInterface", "statuses", "ecFlagWord",
-                  "checkResults", "supported"},
+                  "checkResults", "supported", "passwords"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    if (name == "identity") {
                      ReadIdentity(reader, value, at, config.identity);
@@ -277,6 +278,8 @@ bool ParseBiosConfig(const json& machine, BiosConfig& config, std::string& error
                      reader.Number(value, at, config.ecFlagWord);
                    } else if (name == "checkResults") {
                      ReadCheckResults(reader, value, at, config.checkResults);
+                   } else if (name == "passwords") {
+                     ReadPasswords(reader, value, at, config.passwords);
                    } else {
                      ReadNumberMap(reader, value, at, "masks by category", config.supported);
                    }

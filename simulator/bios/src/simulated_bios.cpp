@@ -55,6 +55,7 @@ void SimulatedBios::Register(driver::MiscDispatcher& misc) {
   RegisterUploadFunctions(add);
   RegisterCheckFunctions(add);
   RegisterRequestFunctions(add);
+  RegisterPasswordFunctions(add);
 }
 
 void SimulatedBios::Attach(driver::SimulatedDriver& driver) {
@@ -82,6 +83,11 @@ std::vector<uint8_t> SimulatedBios::uploaded(uint16_t uploadFlag) const {
 std::vector<RecordedRequest> SimulatedBios::requests() const {
   std::lock_guard lock(state_->mutex);
   return state_->requests;
+}
+
+std::vector<PasswordCall> SimulatedBios::passwordCalls() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->passwordCalls;
 }
 
 std::optional<PendingUpdate> SimulatedBios::pendingUpdate() const {

@@ -100,6 +100,23 @@ struct CheckResults {
   uint32_t usbPd = 0;
 };
 
+// The BIOS's passwords (README.md, "passwords"). A password is kept as the characters typed on
+// the notebook's US English keyboard; a legacy BIOS compares the keys' scan codes.
+struct PasswordConfig {
+  bool legacy = false;         // no MF030B: the older MF0304/MF0305/MF0307/MF0308 scheme only
+  bool characterMode = true;   // MF0120 answers status 0
+  std::optional<std::string> supervisor;
+  std::optional<std::string> user;
+  bool supervisorLocked = false;
+  bool userLocked = false;
+  uint32_t lockAfter = 3;      // wrong attempts that lock the supervisor password; 0 never
+  uint8_t lockStatus = 5;      // what a check answers once locked (MF030D also knows 0x81)
+  std::array<uint8_t, 16> allowedCharacters{};  // MF030B, bit c of byte c / 8
+  std::optional<std::array<uint8_t, 16>> scanCodes;  // MF0308; none: status 1
+  uint16_t maximumLength = 12;  // MF0304 [8]
+  uint16_t recordSize = 64;     // MF0304 [16], the MF0305 record
+};
+
 struct BiosConfig {
   BiosIdentity identity;
   EmbeddedController ec;
@@ -112,6 +129,7 @@ struct BiosConfig {
   uint16_t ecFlagWord = 0;               // MF1305 reply flag word
   CheckResults checkResults;
   std::map<uint32_t, uint32_t> supported;  // MF1309 "get supported information" by category
+  PasswordConfig passwords;
 };
 
 // The defaults of README.md: the default notebook.
