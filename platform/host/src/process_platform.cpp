@@ -21,6 +21,7 @@
 #include "platform/host/host_processes.h"
 #include "platform/host/host_resources.h"
 #include "platform/host/host_system.h"
+#include "platform/host/host_update_dialogs.h"
 #include "platform/host/host_user_interface.h"
 #include "platform/host/host_wmi.h"
 #include "platform/platform.h"
@@ -64,7 +65,8 @@ struct HostPlatform {
         processes(machine.sandbox(), machine.programs()),
         wmi(machine.wmi()),
         presentDevices(machine.presentDevices()),
-        dialogs(machine.dialogScript()) {
+        dialogs(machine.dialogScript()),
+        updateDialogs(machine.dialogScript(), ui, HostDialogs::InteractiveStdin()) {
     platform.files = &files;
     platform.system = &system;
     platform.ini = &ini;
@@ -79,6 +81,7 @@ struct HostPlatform {
     platform.wmi = &wmi;
     platform.presentDevices = &presentDevices;
     platform.dialogs = &dialogs;
+    platform.updateDialogs = &updateDialogs;
   }
 
   HostDevices devices;
@@ -95,6 +98,7 @@ struct HostPlatform {
   HostWmi wmi;
   HostPresentDevices presentDevices;
   HostDialogs dialogs;
+  HostUpdateDialogs updateDialogs;
   Platform platform;
 };
 
