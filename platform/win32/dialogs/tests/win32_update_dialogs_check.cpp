@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -55,6 +56,32 @@ void CALLBACK ActOnDialog(HWND, UINT, UINT_PTR timer, DWORD) {
 void WhenDialogIsUp(std::function<void(HWND)> action, HWND owner = nullptr) {
   pending.push_back({owner, std::move(action)});
   SetTimer(nullptr, 0, HoldMilliseconds(), ActOnDialog);
+}
+
+// With ROMWRIGHT_SCREENSHOT_DIR set, the window's place on the screen is written there as
+// <name>.rect ("x y width height") and the window stays up, painted, for the screenshot script to
+// take the picture (tests/windows/screenshots); it deletes the file when done.
+void SaveScreenshot(HWND window, const char* name) {
+  const char* folder = std::getenv("ROMWRIGHT_SCREENSHOT_DIR");
+  if (!folder) return;
+  RECT rect{};
+  GetWindowRect(window, &rect);
+  const std::string path = std::string(folder) + "\\" + name + ".rect";
+  {
+    std::ofstream out(path);
+    out << rect.left << ' ' << rect.top << ' ' << rect.right - rect.left << ' ' << rect.bottom - rect.top << '\n';
+  }
+  // Painting goes on meanwhile; the test's own timers wait.
+  for (const DWORD start = GetTickCount(); GetTickCount() - start < 10000;) {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_TIMER) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    Sleep(50);
+  }
 }
 
 void Press(HWND dialog, int command) { PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0); }
@@ -171,6 +198,7 @@ TEST_F(Win32UpdateDialogsCheck, ConfirmationShowsTheVersionsQuestionAndIcon) {
       icon = SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0) != 0;
       centred = CentredOnWorkArea(dialog);
       sunken = (GetWindowLongW(GetDlgItem(dialog, kCurrentVersionControl), GWL_STYLE) & SS_SUNKEN) != 0;
+      if (button == IDOK) SaveScreenshot(dialog, "dialog-800-confirmation");
       Press(dialog, button);
     });
     EXPECT_EQ(dialogs.ShowConfirmation(0, content), button);
@@ -212,6 +240,7 @@ TEST_F(Win32UpdateDialogsCheck, PasswordByKeysFiltersTheFieldAndEndsWithTheProce
     while (PeekMessageW(&message, edit, WM_CHAR, WM_CHAR, PM_REMOVE)) DispatchMessageW(&message);
     SendMessageW(edit, WM_CHAR, 'a', 0x001E0001);
     field = WindowText(edit);
+    SaveScreenshot(dialog, "dialog-801-password-keys");
     SetWindowTextW(edit, L"xx");
     Press(dialog, IDOK);
   });
@@ -234,6 +263,8 @@ TEST_F(Win32UpdateDialogsCheck, PasswordByCharactersShowsThePasswordAndWarnsOver
   WhenDialogIsUp([&](HWND dialog) {
     const HWND edit = GetDlgItem(dialog, kPasswordEditControl);
     showPassword = ControlText(dialog, kShowPasswordControl);
+    SetWindowTextW(edit, L"secret");
+    SaveScreenshot(dialog, "dialog-802-password-characters");
     SendMessageW(GetDlgItem(dialog, kShowPasswordControl), BM_CLICK, 0, 0);
     shownChar = static_cast<wchar_t>(SendMessageW(edit, EM_GETPASSWORDCHAR, 0, 0));
     SetWindowTextW(edit, L"wrong");
@@ -241,6 +272,7 @@ TEST_F(Win32UpdateDialogsCheck, PasswordByCharactersShowsThePasswordAndWarnsOver
     WhenDialogIsUp(
         [&](HWND box) {
           boxText = BoxText(box);
+          SaveScreenshot(box, "box-wrong-password");
           Press(box, IDCANCEL);
         },
         dialog);
