@@ -63,6 +63,7 @@ KeyState CurrentKeys() {
 
 LRESULT CALLBACK FilteredFieldProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* window = static_cast<Win32PasswordWindow*>(GetPropW(edit, kDialogProperty));
+  if (window == nullptr) return DefWindowProcW(edit, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     const LRESULT result = window->CallField(message, wParam, lParam);
     window->RestoreField();
