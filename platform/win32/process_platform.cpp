@@ -1,5 +1,6 @@
 #include "platform/platform.h"
 #include "dialogs/win32_dialogs.h"
+#include "dialogs/win32_update_dialogs.h"
 #include "win32_cng.h"
 #include "win32_command_line.h"
 #include "win32_decompressor.h"
@@ -33,9 +34,14 @@ Platform& ProcessPlatform() {
   static win32::Win32Wmi wmi;
   static win32::Win32PresentDevices presentDevices;
   static win32::Win32Dialogs dialogs;
-  static Platform platform{&files, &system,    &ini, &commandLine,    &resources, &decompressor,
-                           &ui,    &devices,   &cng, &mutexes,        &processes, &wmi,
-                           &presentDevices, &dialogs};
+  static win32::Win32UpdateDialogs updateDialogs;
+  static Platform platform = [] {
+    Platform ports{&files, &system,    &ini, &commandLine,    &resources, &decompressor,
+                   &ui,    &devices,   &cng, &mutexes,        &processes, &wmi,
+                   &presentDevices, &dialogs};
+    ports.updateDialogs = &updateDialogs;
+    return ports;
+  }();
   return platform;
 }
 

@@ -7,7 +7,7 @@
 #   wine_run.sh cleanup <prefix>                      stops the prefix's wineserver, removes it
 #
 # Environment: WINE, WINESERVER (default: from PATH), ROMWRIGHT_WINE_TIMEOUT (seconds a program
-# may run, default 600).
+# may run, default 600), ROMWRIGHT_WINE_DISPLAY=keep (run on the caller's DISPLAY, e.g. Xvfb's).
 set -euo pipefail
 
 readonly marker=".romwright-wine-prefix"
@@ -32,9 +32,13 @@ wineserver=${WINESERVER:-wineserver}
 export WINEPREFIX=$prefix
 export WINEARCH=win64
 export WINEDEBUG=-all
-# No Mono or Gecko installers (they would ask); no display: the tier runs headless.
+# No Mono or Gecko installers (they would ask); no display: the tier runs headless, but for
+# the programs that show windows on a virtual display.
 export WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+if [ "${ROMWRIGHT_WINE_DISPLAY:-}" != keep ]; then
+  unset DISPLAY
+fi
+unset WAYLAND_DISPLAY
 
 # Only a folder this script made (or nothing at all) is ever deleted.
 remove_prefix() {

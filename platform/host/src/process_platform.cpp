@@ -21,6 +21,7 @@
 #include "platform/host/host_processes.h"
 #include "platform/host/host_resources.h"
 #include "platform/host/host_system.h"
+#include "platform/host/host_update_dialogs.h"
 #include "platform/host/host_user_interface.h"
 #include "platform/host/host_wmi.h"
 #include "platform/platform.h"
@@ -64,7 +65,8 @@ struct HostPlatform {
         processes(machine.sandbox(), machine.programs()),
         wmi(machine.wmi()),
         presentDevices(machine.presentDevices()),
-        dialogs(machine.dialogScript()) {
+        dialogs(machine.dialogScript()),
+        updateDialogs(machine.dialogScript(), ui, HostDialogs::InteractiveStdin()) {
     for (const auto& [id, record] : machine.payloads().records) resources.ReplaceOwnRcData(id, record);
     platform.files = &files;
     platform.system = &system;
@@ -80,6 +82,7 @@ struct HostPlatform {
     platform.wmi = &wmi;
     platform.presentDevices = &presentDevices;
     platform.dialogs = &dialogs;
+    platform.updateDialogs = &updateDialogs;
   }
 
   HostDevices devices;
@@ -96,6 +99,7 @@ struct HostPlatform {
   HostWmi wmi;
   HostPresentDevices presentDevices;
   HostDialogs dialogs;
+  HostUpdateDialogs updateDialogs;
   Platform platform;
 };
 

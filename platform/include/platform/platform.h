@@ -21,6 +21,7 @@
 #include "platform/security.h"
 #include "platform/shutdown.h"
 #include "platform/system.h"
+#include "platform/update_dialogs.h"
 #include "platform/user_interface.h"
 #include "platform/windowing.h"
 #include "platform/wmi.h"
@@ -48,6 +49,7 @@ struct Platform {
   Security* security = nullptr;
   FirmwareEnvironment* firmwareEnvironment = nullptr;
   Shutdown* shutdown = nullptr;
+  UpdateDialogs* updateDialogs = nullptr;
 };
 
 // Hands main's arguments to the backend before the first ProcessPlatform() call. The host builds

@@ -72,6 +72,10 @@ BiosConfig DefaultBiosConfig() {
       UefiVariable{u"AMITSESetup", kAmiTseSetupVendor, 7, std::vector<uint8_t>(86)},
   };
   config.biosSettings = {{kHardDiskLockSetting, BiosSetting{0, 1}}};  // unlocked
+  // No password; every printable ASCII character may make one.
+  for (unsigned code = 0x20; code <= 0x7E; ++code) {
+    config.passwords.allowedCharacters[code / 8] |= static_cast<uint8_t>(1u << (code % 8));
+  }
   return config;
 }
 

@@ -6,6 +6,7 @@
 
 #include "base/guid.h"
 #include "base/text.h"
+#include "password_config_reader.h"
 #include "simulator/json_reader/json_reader.h"
 
 namespace simulator::bios {
@@ -315,7 +316,7 @@ bool ParseBiosConfig(const json& machine, BiosConfig& config, std::string& error
   bool capsuleSkuGiven = false;
   reader.Members(*member, "/bios",
                  {"identity", "ec", "me", "batteries", "baseEc", "usbPd", "updateInterface", "statuses", "ecFlagWord",
-                  "checkResults", "supported", "variables", "biosSettings"},
+                  "checkResults", "supported", "variables", "biosSettings", "passwords"},
                  [&](const std::string& name, const json& value, const std::string& at) {
                    if (name == "identity") {
                      ReadIdentity(reader, value, at, config.identity);
@@ -337,6 +338,8 @@ bool ParseBiosConfig(const json& machine, BiosConfig& config, std::string& error
                      reader.Number(value, at, config.ecFlagWord);
                    } else if (name == "checkResults") {
                      ReadCheckResults(reader, value, at, config.checkResults);
+                   } else if (name == "passwords") {
+                     ReadPasswords(reader, value, at, config.passwords);
                    } else if (name == "supported") {
                      ReadNumberMap(reader, value, at, "masks by category", config.supported);
                    } else if (name == "variables") {

@@ -41,6 +41,8 @@ struct SimulatedBios::State {
   std::optional<uint32_t> legacyMigrationFlags;  // MF1303
   std::optional<PendingUpdate> pending;
   std::vector<RecordedRequest> requests;
+  std::vector<PasswordCall> passwordCalls;
+  uint32_t wrongPasswordAttempts = 0;  // since the last right one
 
   // The profile's status for `function` when it names one, else `own`.
   uint8_t Answer(uint16_t function, uint8_t own) const;
@@ -59,6 +61,7 @@ void RegisterCheckFunctions(const RegisterFunction& add);
 void RegisterRequestFunctions(const RegisterFunction& add);
 void RegisterVariableFunctions(const RegisterFunction& add);
 void RegisterSettingFunctions(const RegisterFunction& add);
+void RegisterPasswordFunctions(const RegisterFunction& add);
 
 // Serial number: five characters and a 24-bit number, little-endian.
 void PutSerial(MiscPacket& packet, size_t offset, const BiosIdentity& identity);

@@ -59,6 +59,7 @@ void SimulatedBios::Register(driver::MiscDispatcher& misc) {
   RegisterRequestFunctions(add);
   RegisterVariableFunctions(add);
   RegisterSettingFunctions(add);
+  RegisterPasswordFunctions(add);
 }
 
 void SimulatedBios::Attach(driver::SimulatedDriver& driver) {
@@ -86,6 +87,11 @@ std::vector<uint8_t> SimulatedBios::uploaded(uint16_t uploadFlag) const {
 std::vector<RecordedRequest> SimulatedBios::requests() const {
   std::lock_guard lock(state_->mutex);
   return state_->requests;
+}
+
+std::vector<PasswordCall> SimulatedBios::passwordCalls() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->passwordCalls;
 }
 
 std::optional<PendingUpdate> SimulatedBios::pendingUpdate() const {

@@ -48,15 +48,49 @@ void ReadDestination(JsonReader& reader, const nlohmann::json& answer, const std
                  });
 }
 
+void ReadPasswordAttempt(JsonReader& reader, const nlohmann::json& attempt, const std::string& at,
+                         DialogScriptSection::PasswordAttempt& read) {
+  reader.Members(attempt, at, {"type", "showPassword", "button", "warning"},
+                 [&](const std::string& name, const nlohmann::json& value, const std::string& memberAt) {
+                   if (name == "type") {
+                     reader.Text(value, memberAt, read.typed);
+                   } else if (name == "showPassword") {
+                     bool checked = false;
+                     if (reader.Flag(value, memberAt, checked)) read.showPassword = checked;
+                   } else if (name == "button") {
+                     ReadButton(reader, value, memberAt, read.button);
+                   } else {
+                     int answer = 0;
+                     ReadButton(reader, value, memberAt, answer);
+                     read.warning = answer;
+                   }
+                 });
+}
+
 }  // namespace
 
 bool ReadDialogScriptSection(const nlohmann::json& machine, DialogScriptSection& section, std::string& error) {
   section = {};
   if (!machine.is_object() || !machine.contains("dialogs")) return true;
   JsonReader reader(error);
-  reader.Members(machine.at("dialogs"), "/dialogs", {"license", "destination"},
+  reader.Members(machine.at("dialogs"), "/dialogs", {"license", "destination", "confirmUpdate", "password"},
                  [&](const std::string& name, const nlohmann::json& value, const std::string& at) {
                    if (name == "license") return ReadLicense(reader, value, at, section.license);
+                   if (name == "confirmUpdate") {
+                     int button = 0;
+                     ReadButton(reader, value, at, button);
+                     section.confirmUpdate = button;
+                     return;
+                   }
+                   if (name == "password") {
+                     section.passwordScripted = true;
+                     reader.Items(value, at, [&](size_t, const nlohmann::json& attempt, const std::string& attemptAt) {
+                       DialogScriptSection::PasswordAttempt read;
+                       ReadPasswordAttempt(reader, attempt, attemptAt, read);
+                       section.passwordAttempts.push_back(std::move(read));
+                     });
+                     return;
+                   }
                    section.destinationScripted = true;
                    reader.Items(value, at, [&](size_t, const nlohmann::json& answer, const std::string& answerAt) {
                      DialogScriptSection::Destination destination;

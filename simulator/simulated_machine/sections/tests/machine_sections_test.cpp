@@ -88,6 +88,28 @@ TEST(DialogScriptSection, ReadsLicenseAndDestinationAnswers) {
   EXPECT_FALSE(dialogs.license);
 }
 
+TEST(DialogScriptSection, ReadsConfirmationAndPasswordAnswers) {
+  DialogScriptSection dialogs;
+  std::string error;
+  ASSERT_TRUE(ReadDialogScriptSection(nlohmann::json::parse(R"({"dialogs": {"confirmUpdate": "cancel",
+      "password": [{"type": "wrong", "warning": "ok"}, {"showPassword": true, "type": "Secret", "button": "ok"},
+                   {"button": "cancel"}]}})"),
+                                      dialogs, error))
+      << error;
+  EXPECT_EQ(dialogs.confirmUpdate, 2);
+  EXPECT_TRUE(dialogs.passwordScripted);
+  ASSERT_EQ(dialogs.passwordAttempts.size(), 3u);
+  EXPECT_EQ(dialogs.passwordAttempts[0].typed, "wrong");
+  EXPECT_EQ(dialogs.passwordAttempts[0].button, 1);
+  EXPECT_EQ(dialogs.passwordAttempts[0].warning, 1);
+  EXPECT_FALSE(dialogs.passwordAttempts[0].showPassword);
+  EXPECT_EQ(dialogs.passwordAttempts[1].showPassword, true);
+  EXPECT_EQ(dialogs.passwordAttempts[1].typed, "Secret");
+  EXPECT_FALSE(dialogs.passwordAttempts[1].warning);
+  EXPECT_EQ(dialogs.passwordAttempts[2].typed, "");
+  EXPECT_EQ(dialogs.passwordAttempts[2].button, 2);
+}
+
 struct BadProfile {
   const char* json;
   const char* errorPath;
@@ -165,7 +187,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadProfile{R"({"dialogs": {"destination": [{"button": "later"}]}})",
                                "/dialogs/destination/0/button:"},
                     BadProfile{R"({"dialogs": {"destination": [{"folder": "D:\\fw"}]}})",
-                               "/dialogs/destination/0/folder:"}));
+                               "/dialogs/destination/0/folder:"},
+                    BadProfile{R"({"dialogs": {"confirmUpdate": "yes"}})", "/dialogs/confirmUpdate:"},
+                    BadProfile{R"({"dialogs": {"password": [{"type": 12}]}})", "/dialogs/password/0/type:"},
+                    BadProfile{R"({"dialogs": {"password": [{"showPassword": "on"}]}})",
+                               "/dialogs/password/0/showPassword:"},
+                    BadProfile{R"({"dialogs": {"password": [{"warning": "later"}]}})",
+                               "/dialogs/password/0/warning:"}));
 
 }  // namespace
 }  // namespace simulator

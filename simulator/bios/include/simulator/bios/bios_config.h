@@ -119,6 +119,23 @@ struct BiosSetting {
 };
 inline constexpr uint32_t kHardDiskLockSetting = 2;
 
+// The BIOS's passwords (README.md, "passwords"). A password is kept as the characters typed on
+// the notebook's US English keyboard; a legacy BIOS compares the keys' scan codes.
+struct PasswordConfig {
+  bool legacy = false;         // no MF030B: the older MF0304/MF0305/MF0307/MF0308 scheme only
+  bool characterMode = true;   // MF0120 answers status 0
+  std::optional<std::string> supervisor;
+  std::optional<std::string> user;
+  bool supervisorLocked = false;
+  bool userLocked = false;
+  uint32_t lockAfter = 3;      // wrong attempts that lock the supervisor password; 0 never
+  uint8_t lockStatus = 5;      // what a check answers once locked (MF030D also knows 0x81)
+  std::array<uint8_t, 16> allowedCharacters{};  // MF030B, bit c of byte c / 8
+  std::optional<std::array<uint8_t, 16>> scanCodes;  // MF0308; none: status 1
+  uint16_t maximumLength = 12;  // MF0304 [8]
+  uint16_t recordSize = 64;     // MF0304 [16], the MF0305 record
+};
+
 struct BiosConfig {
   BiosIdentity identity;
   EmbeddedController ec;
@@ -134,6 +151,7 @@ struct BiosConfig {
   // The variable store, kept in the running BIOS's state (a set-variable call may change it).
   std::vector<UefiVariable> variables;
   std::map<uint32_t, BiosSetting> biosSettings;  // MF010C by selector
+  PasswordConfig passwords;
 };
 
 // The defaults of README.md: the default notebook.

@@ -32,6 +32,14 @@ inline constexpr uint16_t kMF0248 = 0x0248;  // battery firmware
 inline constexpr uint16_t kMF02B0 = 0x02B0;  // ME version
 inline constexpr uint16_t kMF02B3 = 0x02B3;  // ME SKU
 inline constexpr uint16_t kMF02E1 = 0x02E1;  // TXE version
+inline constexpr uint16_t kMF0120 = 0x0120;  // character table (password by characters)
+inline constexpr uint16_t kMF0304 = 0x0304;  // legacy password information
+inline constexpr uint16_t kMF0305 = 0x0305;  // legacy password record
+inline constexpr uint16_t kMF0307 = 0x0307;  // legacy password check (scan codes)
+inline constexpr uint16_t kMF0308 = 0x0308;  // scan codes a legacy password may use
+inline constexpr uint16_t kMF030B = 0x030B;  // password state
+inline constexpr uint16_t kMF030D = 0x030D;  // password check (characters)
+inline constexpr uint16_t kMF030F = 0x030F;  // unlock after a check
 inline constexpr uint16_t kMF1300 = 0x1300;  // update interface
 inline constexpr uint16_t kMF1301 = 0x1301;  // capsule chunk
 inline constexpr uint16_t kMF1302 = 0x1302;  // legacy BIOS capsule check
@@ -63,6 +71,15 @@ struct RecordedRequest {
   uint32_t value = 0;       // the flag word (MF1303/MF1304/MF1306) or configuration value (MF1309)
   uint8_t status = 0;       // what the BIOS answered
   uint16_t uploadFlag = 0;  // MF1304/MF1306/MF130A: the capsule it asked for
+};
+
+// One password check or unlock as it reached the BIOS, in order.
+struct PasswordCall {
+  uint16_t function = 0;  // MF0307, MF030D or MF030F
+  uint16_t word10 = 0;    // MF0307: the selector; MF030D, MF030F: the word at [10]
+  uint16_t word12 = 0;    // MF030D, MF030F: the word at [12]
+  std::vector<uint8_t> text;  // MF030D characters, MF0307 scan codes (without the zero byte)
+  uint8_t status = 0;
 };
 
 // An accepted update request, waiting for the next restart or shutdown.
@@ -100,6 +117,7 @@ class SimulatedBios {
   // The bytes an upload flag holds (empty when none).
   std::vector<uint8_t> uploaded(uint16_t uploadFlag) const;
   std::vector<RecordedRequest> requests() const;
+  std::vector<PasswordCall> passwordCalls() const;
   std::optional<PendingUpdate> pendingUpdate() const;
 
   // The BIOS's part of a Windows restart or shutdown (what the program's ExitWindowsEx leads to):
