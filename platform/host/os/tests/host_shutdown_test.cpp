@@ -9,8 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bios_fixture.h"
-#include "capsule_writer.h"
+#include "pending_update.h"
 #include "platform/host/host_security.h"
 #include "platform/host/host_shutdown.h"
 #include "scoped_folder.h"
@@ -19,8 +18,6 @@
 namespace platform::host {
 namespace {
 
-namespace bios = simulator::bios;
-using bios::testing::Bytes;
 using nlohmann::json;
 
 class HostShutdownTest : public ::testing::Test {
@@ -37,29 +34,7 @@ class HostShutdownTest : public ::testing::Test {
     shutdown_ = std::make_unique<HostShutdown>(*machine_, *token_);
   }
 
-  Bytes Misc(uint16_t function, const Bytes& data, uint16_t replyLength) {
-    Bytes packet = bios::testing::Packet(function, data, replyLength);
-    machine_->driver().misc().Dispatch(packet);
-    return packet;
-  }
-
-  // Uploads the successor of the default machine's BIOS and requests its update.
-  void RequestUpdate() {
-    using bios::testing::Join;
-    using bios::testing::Le16;
-    using bios::testing::Le32;
-    bios::testing::RomLayout successor;
-    successor.entries[30] = bios::testing::Entry30();
-    const Bytes capsule = bios::testing::WrapCapsuleFile(bios::testing::BuildRom(successor));
-    for (size_t offset = 0; offset < capsule.size(); offset += 0x8000) {
-      const Bytes piece = bios::testing::Slice(capsule, offset, 0x8000);
-      ASSERT_EQ(Misc(bios::kMF1301, Join({Le16(2), Le16(static_cast<uint16_t>(piece.size())),
-                                          Le32(static_cast<uint32_t>(offset)), piece}), 8)[0], 0);
-    }
-    ASSERT_EQ(Misc(bios::kMF1309, Join({Le32(2), Le32(0), Le32(1)}), 20)[0], 0);
-    ASSERT_EQ(Misc(bios::kMF130A, Le32(0), 8)[0], 0);
-    ASSERT_TRUE(machine_->bios().pendingUpdate().has_value());
-  }
+  void RequestUpdate() { ASSERT_NO_FATAL_FAILURE(testing::RequestSuccessorUpdate(*machine_)); }
 
   void EnableShutdownPrivilege() {
     PrivilegeState previous;
@@ -89,7 +64,7 @@ TEST_F(HostShutdownTest, ExitWindowsAppliesThePendingUpdateAndRecordsTheAction) 
   ASSERT_TRUE(shutdown_->ExitWindows(kEwxReboot | kEwxForce, 0, error));
   EXPECT_EQ(error, kErrorSuccess);
   EXPECT_FALSE(machine_->bios().pendingUpdate().has_value());
-  EXPECT_EQ(machine_->bios().config().identity.version, (bios::VersionBytes{1, 0, 0x11, 0, 0}));
+  EXPECT_EQ(machine_->bios().config().identity.version, testing::kSuccessorVersion);
 
   ASSERT_TRUE(shutdown_->ExitWindows(kEwxShutdown | kEwxForce | kEwxPowerOff, 0, error));
   const std::vector<json> actions = PowerActions();
@@ -102,7 +77,7 @@ TEST_F(HostShutdownTest, ExitWindowsAppliesThePendingUpdateAndRecordsTheAction) 
   std::unique_ptr<simulator::SimulatedMachine> next;
   std::string loadError;
   ASSERT_TRUE(simulator::SimulatedMachine::Build(machine_->profile(), next, loadError)) << loadError;
-  EXPECT_EQ(next->bios().config().identity.version, (bios::VersionBytes{1, 0, 0x11, 0, 0}));
+  EXPECT_EQ(next->bios().config().identity.version, testing::kSuccessorVersion);
 }
 
 TEST_F(HostShutdownTest, ExitWindowsNeedsTheShutdownPrivilegeEnabled) {
