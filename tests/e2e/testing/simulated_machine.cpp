@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "romwright_paths.h"
+
 namespace e2e {
 
 SimulatedMachine::SimulatedMachine()
@@ -31,6 +33,12 @@ std::filesystem::path SimulatedMachine::HostPath(std::string_view windowsPath) c
 bool SimulatedMachine::Exists(std::string_view windowsPath) const {
   std::error_code error;
   return std::filesystem::exists(HostPath(windowsPath), error);
+}
+
+void SimulatedMachine::SetSettingsLines(const std::string& lines) {
+  std::ofstream(folder_.path() / "settings.ini", std::ios::binary)
+      << kBuiltInSettings << lines;
+  profile_["payloads"]["3000"] = "settings.ini";
 }
 
 ProgramResult SimulatedMachine::Run(const std::filesystem::path& program, const std::vector<std::string>& arguments) {

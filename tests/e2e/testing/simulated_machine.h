@@ -35,6 +35,10 @@ class SimulatedMachine {
   // Where a full Windows path ("C:\...") lives in the sandbox.
   std::filesystem::path HostPath(std::string_view windowsPath) const;
   bool Exists(std::string_view windowsPath) const;
+  const std::filesystem::path& sandbox() const { return sandbox_; }
+  // The program's built-in settings file (payload 3000) replaced by these lines after the
+  // built-in ones: for the settings the command line may not change.
+  void SetSettingsLines(const std::string& lines);
 
   // Writes the profile and runs `program` on this machine.
   ProgramResult Run(const std::filesystem::path& program, const std::vector<std::string>& arguments);

@@ -8,12 +8,20 @@
 namespace romwright {
 
 // Codes the core itself names; most other codes come from the checks that raise them.
+inline constexpr uint32_t kErrorDriverNotOpened = 100;
 inline constexpr uint32_t kErrorAlreadyRunning = 101;
 inline constexpr uint32_t kErrorCanceledByUser = 102;
+inline constexpr uint32_t kErrorWindowsPeRequired = 103;
+inline constexpr uint32_t kErrorRomFileNotGiven = 255;
+inline constexpr uint32_t kErrorRomFileUnreadable = 256;
+inline constexpr uint32_t kErrorInterfaceVersion = 280;
 inline constexpr uint32_t kErrorPasswordCanceled = 313;
+inline constexpr uint32_t kErrorNotAdministrator = 330;
 inline constexpr uint32_t kErrorSettingsFile = 1000;
 inline constexpr uint32_t kErrorImageSize = 1001;
 inline constexpr uint32_t kErrorImageLoad = 1002;
+inline constexpr uint32_t kErrorOwnerWindow = 1003;
+inline constexpr uint32_t kErrorBitLockerSuspend = 1013;
 inline constexpr uint32_t kErrorUnexpected = 9999;
 
 // Refusals of the checks on what the BIOS reports and on NVRAM, passwords and the hard disk.
