@@ -1,11 +1,12 @@
-// The one place the Win32 headers come in. The ports have members named like the Unicode
-// macros windows.h defines (MessageBox, LoadString), so those macros go; the W calls are named.
+// The one place the Win32 headers come in. The ports have members named like the macros
+// windows.h defines (MessageBox, LoadString, ExitWindows), so those macros go; the W calls are named.
 #pragma once
 
 #include <windows.h>
 
 #undef MessageBox
 #undef LoadString
+#undef ExitWindows
 
 #include <string>
 #include <string_view>

@@ -11,18 +11,24 @@
 #include "platform/common/emulated_ini_profile.h"
 #include "platform/common/rules_command_line_splitter.h"
 #include "platform/host/host_cng.h"
+#include "platform/host/host_com_runtime.h"
 #include "platform/host/host_decompressor.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_dialogs.h"
 #include "platform/host/host_file_system.h"
+#include "platform/host/host_firmware_environment.h"
 #include "platform/host/host_mutexes.h"
+#include "platform/host/host_os_version.h"
 #include "platform/host/host_platform.h"
 #include "platform/host/host_present_devices.h"
 #include "platform/host/host_processes.h"
 #include "platform/host/host_resources.h"
+#include "platform/host/host_security.h"
+#include "platform/host/host_shutdown.h"
 #include "platform/host/host_system.h"
 #include "platform/host/host_update_dialogs.h"
 #include "platform/host/host_user_interface.h"
+#include "platform/host/host_windowing.h"
 #include "platform/host/host_wmi.h"
 #include "platform/platform.h"
 
@@ -66,6 +72,13 @@ struct HostPlatform {
         wmi(machine.wmi()),
         presentDevices(machine.presentDevices()),
         dialogs(machine.dialogScript()),
+        osVersion(profile.windows, profile.folders.system),
+        com(wmi),
+        windowing(profile.windowsFaults, profile.windows.keyboardLayout),
+        token(profile.windows.privileges),
+        security(profile.windows.administrator, token),
+        firmwareEnvironment(profile.windows, token),
+        shutdown(machine, token),
         updateDialogs(machine.dialogScript(), ui, HostDialogs::InteractiveStdin()) {
     for (const auto& [id, record] : machine.payloads().records) resources.ReplaceOwnRcData(id, record);
     platform.files = &files;
@@ -82,6 +95,12 @@ struct HostPlatform {
     platform.wmi = &wmi;
     platform.presentDevices = &presentDevices;
     platform.dialogs = &dialogs;
+    platform.osVersion = &osVersion;
+    platform.com = &com;
+    platform.windowing = &windowing;
+    platform.security = &security;
+    platform.firmwareEnvironment = &firmwareEnvironment;
+    platform.shutdown = &shutdown;
     platform.updateDialogs = &updateDialogs;
   }
 
@@ -99,6 +118,13 @@ struct HostPlatform {
   HostWmi wmi;
   HostPresentDevices presentDevices;
   HostDialogs dialogs;
+  HostOsVersion osVersion;
+  HostComRuntime com;
+  HostWindowing windowing;
+  TokenPrivileges token;  // before the ports that share it
+  HostSecurity security;
+  HostFirmwareEnvironment firmwareEnvironment;
+  HostShutdown shutdown;
   HostUpdateDialogs updateDialogs;
   Platform platform;
 };

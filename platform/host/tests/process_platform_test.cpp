@@ -61,6 +61,18 @@ TEST(ProcessPlatform, WiresTheMachineOfTheProfile) {
   EXPECT_TRUE(platform.decompressor->Available());
   ASSERT_NE(platform.ui, nullptr);
 
+  // The simulated Windows of the profile: its system folder, where wpeutil.exe is absent (no PE).
+  std::u16string systemFolder;
+  ASSERT_EQ(platform.osVersion->SystemFolder(systemFolder), kErrorSuccess);
+  EXPECT_FALSE(platform.files->Exists(systemFolder + u"\\wpeutil.exe"));
+  EXPECT_TRUE(platform.security->IsAdministratorsMember());
+  EXPECT_TRUE(platform.firmwareEnvironment->HasGetVariableEx());
+  EXPECT_EQ(platform.windowing->KeyboardLayout(), 0x04090409u);
+  EXPECT_EQ(platform.com->InitializeMultithreaded(), kSOk);
+  Win32Error error = kErrorSuccess;
+  EXPECT_FALSE(platform.shutdown->ExitWindows(kEwxReboot | kEwxForce, 0, error));  // the privilege is disabled
+  EXPECT_EQ(error, kErrorPrivilegeNotHeld);
+
   // The BIOS answers the driver's misc functions: MF011F gives the default notebook's BIOS id.
   std::vector<uint8_t> packet{0x1F, 0x01, 10, 0, 80, 0, 0, 0};
   packet.resize(80);

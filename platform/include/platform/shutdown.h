@@ -6,6 +6,10 @@
 
 #include "platform/win32_codes.h"
 
+// winuser.h's two-argument macro ExitWindows would break the method below in a file that includes
+// windows.h first.
+#undef ExitWindows
+
 namespace platform {
 
 inline constexpr uint32_t kEwxShutdown = 0x1;

@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "simulator/json_reader/json_object.h"
+#include "simulator/machine/privileges.h"
 #include "simulator/machine/windows_path.h"
 
 namespace simulator::machine {
@@ -47,6 +48,46 @@ constexpr NamedValue<FileOperation> kOperations[] = {{"open", FileOperation::Ope
                                                      {"delete", FileOperation::Delete},
                                                      {"create-folder", FileOperation::CreateFolder}};
 
+constexpr NamedValue<bool> kPrivilegeStates[] = {{"enabled", true}, {"disabled", false}};
+
+// Members of "privileges" set to null (a merge patch's way) are gone before this reads them.
+bool ReadPrivileges(JsonObject& windows, std::vector<HeldPrivilege>& privileges) {
+  privileges.clear();
+  const json* member = windows.Optional("privileges");
+  if (member == nullptr) return windows.ok();
+  JsonObject object(windows.reader(), *member, windows.PathOf("privileges"));
+  if (!object.ok()) return false;
+  for (auto it = member->begin(); it != member->end(); ++it) {
+    HeldPrivilege privilege{base::FromUtf8(it.key()), false};
+    if (!PrivilegeLuid(privilege.name)) return object.Fail(it.key(), "is not a privilege Windows knows");
+    if (!ReadChoice(object, it.key().c_str(), kPrivilegeStates, privilege.enabled)) return false;
+    privileges.push_back(std::move(privilege));
+  }
+  return true;
+}
+
+constexpr const char* kGetVariable = "GetFirmwareEnvironmentVariableW";
+constexpr const char* kGetVariableEx = "GetFirmwareEnvironmentVariableExW";
+
+bool ReadFirmwareFunctions(JsonObject& windows, WindowsFacts& facts) {
+  const json* member = windows.Optional("firmwareFunctions");
+  if (member == nullptr) return windows.ok();
+  facts.hasGetFirmwareVariable = facts.hasGetFirmwareVariableEx = false;
+  JsonReader& reader = windows.reader();
+  reader.Items(*member, windows.PathOf("firmwareFunctions"), [&](size_t, const json& item, const std::string& at) {
+    std::string name;
+    if (!reader.Text(item, at, name)) return;
+    if (name == kGetVariable) {
+      facts.hasGetFirmwareVariable = true;
+    } else if (name == kGetVariableEx) {
+      facts.hasGetFirmwareVariableEx = true;
+    } else {
+      reader.Fail(at, "\"" + name + "\" is none of \"" + kGetVariable + "\", \"" + kGetVariableEx + "\"");
+    }
+  });
+  return reader.ok();
+}
+
 bool ReadWindows(const json& document, WindowsFacts& windows, JsonReader& reader) {
   JsonObject object(reader, document.at("windows"), "/windows");
   return object.Number("major", windows.major) && object.Number("minor", windows.minor) &&
@@ -54,7 +95,9 @@ bool ReadWindows(const json& document, WindowsFacts& windows, JsonReader& reader
          ReadChoice(object, "processor", kProcessors, windows.processor) &&
          object.Flag("windowsPE", windows.windowsPE) && object.Flag("administrator", windows.administrator) &&
          ReadChoice(object, "bootMode", kBootModes, windows.bootMode) &&
-         object.Number("uiLanguage", windows.uiLanguage);
+         object.Number("uiLanguage", windows.uiLanguage) && ReadPrivileges(object, windows.privileges) &&
+         object.Number("keyboardLayout", windows.keyboardLayout) && ReadFirmwareFunctions(object, windows) &&
+         object.Finish();
 }
 
 bool ReadFolder(JsonObject& object, const char* name, std::u16string& out) {
@@ -183,8 +226,17 @@ bool ReadFaults(const json& document, MachineProfile& profile, JsonReader& reade
   JsonObject object(reader, document.at("faults"), "/faults");
   if (!object.ok()) return false;
   profile.fileFaults.clear();
+  WindowsFaults& windows = profile.windowsFaults;
+  windows = WindowsFaults{};
+  if (!object.OptionalNumber("registerWindowClass", windows.registerWindowClass) ||
+      !object.OptionalNumber("createWindow", windows.createWindow) ||
+      !object.OptionalNumber("exitWindows", windows.exitWindows) ||
+      !object.OptionalNumber("shellExecute", windows.shellExecute)) {
+    return false;
+  }
+  if (windows.shellExecute > 32) return object.Fail("shellExecute", "a failing ShellExecuteW returns at most 32");
   const json* files = object.Optional("files");
-  if (files == nullptr) return true;
+  if (files == nullptr) return object.Finish();
   WindowsPath current;
   ParseAbsoluteWindowsPath(profile.folders.current, current);
   reader.Items(*files, object.PathOf("files"), [&](size_t, const json& item, const std::string& at) {
@@ -192,7 +244,7 @@ bool ReadFaults(const json& document, MachineProfile& profile, JsonReader& reade
     FileFault fault;
     if (ReadFileFault(entry, current, fault)) profile.fileFaults.push_back(std::move(fault));
   });
-  return reader.ok();
+  return reader.ok() && object.Finish();
 }
 
 }  // namespace

@@ -138,6 +138,18 @@ TEST(MachineProfile, BadProfilesNameTheMemberAtFault) {
       {R"({"faults": {"files": [{"path": "C:\\x", "operation": "open", "error": 5, "count": "once"}]}})",
        "/faults/files/0/count: not a number"},
       {R"({"sandbox": 3})", "/sandbox: expected a folder name"},
+      {R"({"windows": {"admin": true}})", "/windows/admin: unknown member"},
+      {R"({"windows": {"privileges": {"SeShutdownPrivilege": true}}})",
+       "/windows/privileges/SeShutdownPrivilege: expected a string"},
+      {R"({"windows": {"privileges": {"SeShutdownPrivilege": "held"}}})",
+       "/windows/privileges/SeShutdownPrivilege: \"held\" is none of \"enabled\", \"disabled\""},
+      {R"({"windows": {"privileges": {"SeRebootPrivilege": "enabled"}}})",
+       "/windows/privileges/SeRebootPrivilege: is not a privilege Windows knows"},
+      {R"({"windows": {"keyboardLayout": "0x1234567890"}})", "/windows/keyboardLayout: out of range"},
+      {R"({"windows": {"firmwareFunctions": ["GetFirmwareEnvironmentVariableA"]}})",
+       "/windows/firmwareFunctions/0: \"GetFirmwareEnvironmentVariableA\" is none of"},
+      {R"({"faults": {"exitWindow": 5}})", "/faults/exitWindow: unknown member"},
+      {R"({"faults": {"shellExecute": 42}})", "/faults/shellExecute: a failing ShellExecuteW returns at most 32"},
   };
   for (const BadProfile& c : cases) {
     SCOPED_TRACE(c.json);
@@ -146,6 +158,45 @@ TEST(MachineProfile, BadProfilesNameTheMemberAtFault) {
     EXPECT_FALSE(ParseMachineProfile(c.json, "/profiles", profile, error));
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
+}
+
+TEST(MachineProfile, WindowsCallsAroundTheRun) {
+  MachineProfile profile;
+  std::string error;
+  ASSERT_TRUE(ParseMachineProfile("{}", {}, profile, error)) << error;
+  const WindowsFacts& defaults = profile.windows;
+  ASSERT_EQ(defaults.privileges.size(), 2u);
+  EXPECT_EQ(Utf8(defaults.privileges[0].name), "SeShutdownPrivilege");
+  EXPECT_FALSE(defaults.privileges[0].enabled);
+  EXPECT_EQ(Utf8(defaults.privileges[1].name), "SeSystemEnvironmentPrivilege");
+  EXPECT_FALSE(defaults.privileges[1].enabled);
+  EXPECT_EQ(defaults.keyboardLayout, 0x04090409u);
+  EXPECT_TRUE(defaults.hasGetFirmwareVariable);
+  EXPECT_TRUE(defaults.hasGetFirmwareVariableEx);
+  EXPECT_EQ(profile.windowsFaults.exitWindows, 0u);
+  EXPECT_EQ(profile.windowsFaults.shellExecute, 0u);
+
+  // null takes a privilege out of the token; a list of entry points replaces the default's.
+  const char* json = R"({
+    "windows": {"privileges": {"SeShutdownPrivilege": null, "SeSystemEnvironmentPrivilege": "enabled"},
+                "keyboardLayout": "0xE0010411", "firmwareFunctions": ["GetFirmwareEnvironmentVariableW"]},
+    "faults": {"registerWindowClass": 1410, "createWindow": 1407, "exitWindows": 5, "shellExecute": 2}
+  })";
+  ASSERT_TRUE(ParseMachineProfile(json, {}, profile, error)) << error;
+  ASSERT_EQ(profile.windows.privileges.size(), 1u);
+  EXPECT_EQ(Utf8(profile.windows.privileges[0].name), "SeSystemEnvironmentPrivilege");
+  EXPECT_TRUE(profile.windows.privileges[0].enabled);
+  EXPECT_EQ(profile.windows.keyboardLayout, 0xE0010411u);
+  EXPECT_TRUE(profile.windows.hasGetFirmwareVariable);
+  EXPECT_FALSE(profile.windows.hasGetFirmwareVariableEx);
+  EXPECT_EQ(profile.windowsFaults.registerWindowClass, 1410u);
+  EXPECT_EQ(profile.windowsFaults.createWindow, 1407u);
+  EXPECT_EQ(profile.windowsFaults.exitWindows, 5u);
+  EXPECT_EQ(profile.windowsFaults.shellExecute, 2u);
+
+  ASSERT_TRUE(ParseMachineProfile(R"({"windows": {"firmwareFunctions": []}})", {}, profile, error)) << error;
+  EXPECT_FALSE(profile.windows.hasGetFirmwareVariable);
+  EXPECT_FALSE(profile.windows.hasGetFirmwareVariableEx);
 }
 
 // A profile's null deletes the default's member, except the driver's "DriverVersion": null means none.

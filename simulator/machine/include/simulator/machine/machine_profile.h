@@ -24,6 +24,12 @@ namespace simulator::machine {
 enum class Processor { X64, X86 };
 enum class BootMode { Uefi, Legacy };
 
+// A privilege the process token holds, and whether it starts enabled.
+struct HeldPrivilege {
+  std::u16string name;  // as Windows spells it ("SeShutdownPrivilege")
+  bool enabled = false;
+};
+
 struct WindowsFacts {
   uint32_t major = 0;
   uint32_t minor = 0;
@@ -34,6 +40,19 @@ struct WindowsFacts {
   bool administrator = true;
   BootMode bootMode = BootMode::Uefi;
   uint16_t uiLanguage = 1033;  // LANGID of the user interface
+  std::vector<HeldPrivilege> privileges;  // of the process token, in the profile's order
+  uint32_t keyboardLayout = 0x04090409;   // GetKeyboardLayout's handle
+  // Which of GetFirmwareEnvironmentVariableW / ...ExW kernel32 resolves.
+  bool hasGetFirmwareVariable = true;
+  bool hasGetFirmwareVariableEx = true;
+};
+
+// Faults of the Windows calls around the update program's run; 0 is no fault.
+struct WindowsFaults {
+  uint32_t registerWindowClass = 0;  // RegisterClassExW fails with this error
+  uint32_t createWindow = 0;         // CreateWindowExW fails with this error
+  uint32_t exitWindows = 0;          // ExitWindowsEx fails with this error
+  uint32_t shellExecute = 0;         // ShellExecuteW returns this value (at most 32)
 };
 
 // Full Windows paths. `temp` ends with a backslash (as GetTempPathW gives it), the others do not.
@@ -67,6 +86,7 @@ struct MachineProfile {
   std::optional<platform::LocalTime> localTime;  // a fixed clock; else the host's local time
   MessageBoxScript messageBoxes;
   std::vector<FileFault> fileFaults;  // paths resolved to full Windows paths
+  WindowsFaults windowsFaults;
   std::filesystem::path sandbox;      // host folder holding one folder per drive
   std::filesystem::path file;         // the profile file; empty for the default machine
   nlohmann::json document;            // the default machine with the profile merged in
