@@ -1,6 +1,9 @@
 // The simulated Windows' version facts: the profile's "windows" section (simulator/machine/README.md).
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/os_version.h"
 #include "simulator/machine/machine_profile.h"
 
