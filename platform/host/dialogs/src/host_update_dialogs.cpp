@@ -34,7 +34,8 @@ intptr_t HostUpdateDialogs::ShowConfirmation(WindowHandle, const ConfirmationCon
               << base::ToUtf8(content.question) << '\n'
               << std::flush;
   if (confirmUpdate_) return *confirmUpdate_;
-  if (terminal_ == nullptr) return kIdCancel;
+  // Unattended, the dialog takes its default button, as a message box without an answer does.
+  if (terminal_ == nullptr) return kIdOk;
   for (;;) {
     transcript_ << "[Dialog 800] start the update? (ok/cancel): " << std::flush;
     std::string line;

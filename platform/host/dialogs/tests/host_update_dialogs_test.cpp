@@ -63,13 +63,15 @@ class HostUpdateDialogsTest : public ::testing::Test {
   RecordingProcedure procedure;
 };
 
-TEST_F(HostUpdateDialogsTest, ConfirmationIsAnsweredByScriptThenTerminalElseCanceled) {
+TEST_F(HostUpdateDialogsTest, ConfirmationIsAnsweredByScriptThenTerminalElseByTheDefaultButton) {
   const ConfirmationContent content{kTitle, u"V1.00L10", u"V1.00L11", u"Start update now?"};
   EXPECT_EQ(Make(R"({"dialogs": {"confirmUpdate": "ok"}})")->ShowConfirmation(1, content), kIdOk);
   EXPECT_EQ(Make(R"({"dialogs": {"confirmUpdate": 5}})")->ShowConfirmation(1, content), 5);
   std::istringstream terminal("maybe\nok\n");
   EXPECT_EQ(Make("{}", &terminal)->ShowConfirmation(1, content), kIdOk);
-  EXPECT_EQ(Make("{}")->ShowConfirmation(1, content), kIdCancel);
+  EXPECT_EQ(Make("{}")->ShowConfirmation(1, content), kIdOk);
+  std::istringstream ended("");
+  EXPECT_EQ(Make("{}", &ended)->ShowConfirmation(1, content), kIdCancel);  // the terminal closed
   EXPECT_NE(transcript.str().find("[Dialog 800] BIOS Update: V1.00L10 -> V1.00L11\nStart update now?\n"),
             std::string::npos);
 }
