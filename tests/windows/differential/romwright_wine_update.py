@@ -14,16 +14,18 @@ Cases:
   refusal   the machine carries a newer BIOS: error 301 on both, nothing requested.
 
 Differences that Wine brings and how they are mapped: the profile's Windows facts are Wine's own
-(10.0 build 19043, x64), so the "Windows Version" lines agree; Wine's
+(the tier's prefix is Windows 7 SP1: 6.1 build 7601, x64), so the "Windows Version" lines agree; Wine's
 GetFirmwareEnvironmentVariableExW fails with ERROR_INVALID_FUNCTION, so its boot mode is
 "Legacy", and the profile's machine boots the legacy way too. Nothing else is masked.
 
-Environment: WINE and WINESERVER as the tier sets them."""
+Environment: WINE and WINESERVER as the tier sets them, and an X display (the tier runs it under
+xvfb-run): Windows creates the program's hidden owner window only with one."""
 
 import argparse
 import json
 import os
 import pathlib
+import re
 import shutil
 import subprocess
 import sys
@@ -65,7 +67,9 @@ def run_wine(arguments, profile, work, options):
     command = [options.standin_run, "--template", options.template, "--work", str(wine_work),
                "--profile", str(profile), "--server", options.server, "--standin", options.standin,
                "--program", options.windows_program, "--"] + arguments + ["LogFile=" + windows_path(log)]
-    exit_code = subprocess.run(command, stdin=subprocess.DEVNULL, timeout=600).returncode
+    # The program's hidden owner window needs a display: the test runs under xvfb-run.
+    environment = dict(os.environ, ROMWRIGHT_WINE_DISPLAY="keep")
+    exit_code = subprocess.run(command, env=environment, stdin=subprocess.DEVNULL, timeout=600).returncode
     return exit_code, log, wine_work / "sandbox"
 
 
@@ -99,8 +103,8 @@ def main():
     wine_exit, wine_log, wine_sandbox = run_wine(arguments, profile, work, options)
 
     failures = []
-    # A Linux exit status keeps the low byte of the code; Wine passes the whole code through.
-    if host_exit != wine_exit % 256:
+    # Exit statuses reach us as their low byte on both sides; the logs' last lines carry the codes.
+    if host_exit != wine_exit:
         failures.append("exit codes differ: host %d, Wine %d" % (host_exit, wine_exit))
     for name, log in (("host", host_log), ("Wine", wine_log)):
         if not log.exists():
@@ -116,9 +120,9 @@ def main():
                 failures.append("%s%3d host: %s" % (marker, index, host))
                 if host != wine:
                     failures.append("%s%3d Wine: %s" % (marker, index, wine))
-        expected_end = "Romwright terminates. Exit code = %d." % wine_exit
-        if not wine_lines or not wine_lines[-1].endswith(expected_end):
-            failures.append("the Wine log does not end with %r" % expected_end)
+        ending = re.search(r"Romwright terminates\. Exit code = (\d+)\.$", wine_lines[-1] if wine_lines else "")
+        if not ending or int(ending.group(1)) % 256 != wine_exit:
+            failures.append("the Wine log does not end with the exit code %d" % wine_exit)
 
     wine_pending = (wine_sandbox / ".firmware" / "pending.json").exists()
     host_pending = (host_sandbox / ".firmware" / "pending.json").exists()

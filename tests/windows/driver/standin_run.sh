@@ -9,7 +9,8 @@
 # --standin is the MinGW build's windows/standin_driver folder (standin_install.exe,
 # standin_relay.exe, driver/romwright_standin.sys and its INF). The work folder is emptied first
 # and keeps the logs afterwards. Environment: WINE, WINESERVER (default: from PATH),
-# ROMWRIGHT_WINE_TIMEOUT (seconds the test program may run, default 300).
+# ROMWRIGHT_WINE_TIMEOUT (seconds the test program may run, default 300), ROMWRIGHT_WINE_DISPLAY=keep
+# (run on the caller's DISPLAY, e.g. Xvfb's: a program that creates windows needs one).
 set -euo pipefail
 
 usage() {
@@ -45,7 +46,10 @@ wineserver=${WINESERVER:-wineserver}
 readonly marker=".romwright-standin-work"
 prefix=$work/prefix
 export WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-unset DISPLAY WAYLAND_DISPLAY
+if [ "${ROMWRIGHT_WINE_DISPLAY:-}" != keep ]; then
+  unset DISPLAY
+fi
+unset WAYLAND_DISPLAY
 
 # Only a folder this script made (or nothing) is ever emptied.
 if [ -e "$work" ] && [ ! -f "$work/$marker" ]; then
