@@ -99,12 +99,11 @@ bool CMiscCommon::_Encrypt(std::span<uint8_t> capsule) {
   }
   const uint32_t capsuleSize = std::min<uint32_t>(CapsuleField(capsule, 4), static_cast<uint32_t>(capsule.size()));
   const uint32_t blocks = capsuleSize < kCapsuleOverhead ? 0 : (capsuleSize - kCapsuleOverhead) / 8;
-  std::span<uint8_t> area = CapsuleArea(capsule);
-  for (uint32_t i = 0; i < blocks; ++i) {
-    if (!BlowfishEncipher(blowfish_.get(), area.subspan(i * 8, 8))) {
-      SetMessage(base::Format(u"MiscCommon::CMiscCommon::_Encrypt: BlowFish Encipher failed. i = %d", i));
-      return false;
-    }
+  // The blocks are independent (ECB): one call over all of them lets the cipher interleave two.
+  const std::span<uint8_t> area = CapsuleArea(capsule).first(size_t{blocks} * 8);
+  if (blocks != 0 && !BlowfishEncipher(blowfish_.get(), area)) {
+    SetMessage(base::Format(u"MiscCommon::CMiscCommon::_Encrypt: BlowFish Encipher failed. i = %d", 0));
+    return false;
   }
   return true;
 }
@@ -116,11 +115,9 @@ bool CMiscCommon::_Decrypt(std::span<uint8_t> capsule, uint32_t blockCount) {
   }
   std::span<uint8_t> area = CapsuleArea(capsule);
   const uint32_t blocks = std::min<uint32_t>(blockCount, static_cast<uint32_t>(area.size() / 8));
-  for (uint32_t i = 0; i < blocks; ++i) {
-    if (!BlowfishDecipher(blowfish_.get(), area.subspan(i * 8, 8))) {
-      SetMessage(base::Format(u"MiscCommon::CMiscCommon::_Decrypt: BlowFish Decipher failed. i = %d", i));
-      return false;
-    }
+  if (blocks != 0 && !BlowfishDecipher(blowfish_.get(), area.first(size_t{blocks} * 8))) {
+    SetMessage(base::Format(u"MiscCommon::CMiscCommon::_Decrypt: BlowFish Decipher failed. i = %d", 0));
+    return false;
   }
   return true;
 }

@@ -65,6 +65,8 @@ SimulatedMachine& ProcessMachine() {
     if (!LoadHostMachine(std::getenv("ROMWRIGHT_MACHINE"), std::getenv("ROMWRIGHT_SANDBOX"), loaded, error)) {
       FailWithProfileError(error);
     }
+    // Nothing in the program's process reads the driver's trace.
+    loaded->driver().SetTracing(false);
     return loaded;
   }();
   return *machine;

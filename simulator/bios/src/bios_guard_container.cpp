@@ -34,6 +34,7 @@ std::optional<std::vector<uint8_t>> DecodeBiosGuardContainer(std::span<const uin
   }
   const bool skipFirst = Contains(file.subspan(kHeaderTextOffset, *headerLength - kHeaderTextOffset), "/SPSB");
   std::vector<uint8_t> rom;
+  rom.reserve(file.size());  // the pieces never add up to more than the container
   size_t position = *headerLength;
   for (bool first = true; position < file.size(); first = false) {
     const std::optional<uint32_t> scriptLength = base::ReadU32At(file, position + kScriptLengthOffset);

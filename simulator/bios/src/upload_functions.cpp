@@ -48,7 +48,13 @@ void UploadChunk(SimulatedBios::State& state, MiscPacket& packet) {
     buffer.bytes.shrink_to_fit();
     return packet.SetStatus(0);
   }
-  if (buffer.bytes.size() < offset + size) buffer.bytes.resize(offset + size);
+  if (buffer.bytes.size() < offset + size) {
+    // Room for the ROM size the interface reports, taken once: a capsule arriving chunk by chunk
+    // would otherwise be copied at every doubling (untouched room costs no memory).
+    const size_t romSize = std::min(state.config.updateInterface.romSize, kMaxCapsuleBytes);
+    if (buffer.bytes.capacity() < offset + size && offset + size <= romSize) buffer.bytes.reserve(romSize);
+    buffer.bytes.resize(offset + size);
+  }
   std::copy(data.begin(), data.end(), buffer.bytes.begin() + offset);
   state.lastUploadFlag = flag;
   packet.SetStatus(0);

@@ -46,6 +46,18 @@ TEST_F(Upload, ChunksLandAtTheirOffsetsInAnyOrder) {
   EXPECT_EQ(bios_->uploaded(2).size(), 0x50u);
 }
 
+// The buffer takes the reported ROM size at once; a capsule running past it still lands whole.
+TEST_F(Upload, CapsulePastTheReportedRomSizeLandsWhole) {
+  Make({{"updateInterface", {{"romSize", "0x40"}}}});
+  Bytes expected;
+  for (uint32_t offset = 0; offset < 0x100; offset += 0x18) {
+    const Bytes data(0x18, static_cast<uint8_t>(offset));
+    ASSERT_EQ(Call(kMF1301, Chunk(2, offset, data), 8)[0], 0) << offset;
+    expected.insert(expected.end(), data.begin(), data.end());
+  }
+  EXPECT_EQ(bios_->uploaded(2), expected);
+}
+
 TEST_F(Upload, SizeZeroResetsThatFlagOnly) {
   Make();
   ASSERT_EQ(Call(kMF1301, Chunk(2, 0, Bytes(0x40, 1)), 8)[0], 0);

@@ -30,6 +30,7 @@ struct SimulatedDriver::State {
   SessionTable sessions;
   std::map<uint32_t, uint32_t> plainSequences;  // expected sequence by handle, without encryption
   std::vector<TraceEntry> trace;
+  bool tracing = true;
   uint32_t nextHandle = 1;
 
   ControlResult Dispatch(uint32_t code, std::span<const uint8_t> input, uint32_t capacity, uint32_t handle);
@@ -80,6 +81,12 @@ const std::vector<TraceEntry>& SimulatedDriver::trace() const { return state_->t
 void SimulatedDriver::ClearTrace() {
   std::lock_guard lock(state_->mutex);
   state_->trace.clear();
+}
+
+void SimulatedDriver::SetTracing(bool on) {
+  std::lock_guard lock(state_->mutex);
+  state_->tracing = on;
+  if (!on) state_->trace.clear();
 }
 
 void SimulatedDriver::AddFault(ControlFault fault) {
@@ -133,6 +140,7 @@ ControlResult SimulatedDriver::Control(uint32_t code, std::span<const uint8_t> i
     if (fault->replyLength) result.output.resize(std::min(*fault->replyLength, outputCapacity));
     result.error = fault->error;
   }
+  if (!state.tracing) state.trace.clear();
   return result;
 }
 

@@ -145,6 +145,21 @@ TEST_F(OpenedDriver, MiscFaultsAnswerBusyThenRunTheFunction) {
   for (const TraceEntry& entry : EntriesOf(*driver_, TraceEntry::Kind::Inner)) EXPECT_FALSE(entry.sequenceMismatch);
 }
 
+// Tracing off, calls are still answered and the trace is left empty; back on, it records again.
+TEST_F(OpenedDriver, TracingOffKeepsNoTrace) {
+  Open({{"kind", 1}});
+  ASSERT_FALSE(driver_->trace().empty());
+  driver_->SetTracing(false);
+  EXPECT_TRUE(driver_->trace().empty());
+  EXPECT_EQ(channel_->CallMisc(MiscPacket(kEchoFunction, {1}, 9)).output.at(0), 0);
+  EXPECT_EQ(channel_->CallMisc(MiscPacket(kEchoFunction, Bytes(4000, 7), 9)).output.at(0), 0);
+  EXPECT_TRUE(driver_->trace().empty());
+
+  driver_->SetTracing(true);
+  EXPECT_EQ(channel_->CallMisc(MiscPacket(kEchoFunction, {1}, 9)).output.at(0), 0);
+  EXPECT_EQ(EntriesOf(*driver_, TraceEntry::Kind::MiscFunction).size(), 1u);
+}
+
 struct ControlFaultCase {
   const char* name;
   nlohmann::json fault;

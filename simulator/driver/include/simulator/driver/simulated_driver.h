@@ -191,6 +191,9 @@ class SimulatedDriver {
   RegistryStore& registry();
   const std::vector<TraceEntry>& trace() const;
   void ClearTrace();
+  // On by default. Off, the trace is emptied after each call: a process that never reads it does
+  // not keep a copy of every uploaded chunk.
+  void SetTracing(bool on);
 
   // Faults added at run time behave like those of the profile.
   void AddFault(ControlFault fault);
