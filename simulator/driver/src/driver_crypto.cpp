@@ -137,8 +137,36 @@ void Blowfish::Encipher(std::span<uint8_t> data) const {
   }
 }
 
+namespace {
+
+uint32_t BlowfishF(const BF_KEY& key, uint32_t x) {
+  return ((key.S[x >> 24] + key.S[0x100 + ((x >> 16) & 0xFF)]) ^ key.S[0x200 + ((x >> 8) & 0xFF)]) +
+         key.S[0x300 + (x & 0xFF)];
+}
+
+// BF_decrypt's rounds over OpenSSL's own key schedule for two blocks side by side: an uploaded
+// capsule is tens of MiB, and one block per call leaves the table lookups waiting on each other.
+void DecipherTwoBlocks(const BF_KEY& key, uint8_t* block) {
+  uint32_t l1 = LoadLe(block) ^ key.P[17], r1 = LoadLe(block + 4);
+  uint32_t l2 = LoadLe(block + 8) ^ key.P[17], r2 = LoadLe(block + 12);
+  for (size_t i = 16; i > 0; i -= 2) {
+    r1 ^= key.P[i] ^ BlowfishF(key, l1);
+    r2 ^= key.P[i] ^ BlowfishF(key, l2);
+    l1 ^= key.P[i - 1] ^ BlowfishF(key, r1);
+    l2 ^= key.P[i - 1] ^ BlowfishF(key, r2);
+  }
+  StoreLe(block, r1 ^ key.P[0]);
+  StoreLe(block + 4, l1);
+  StoreLe(block + 8, r2 ^ key.P[0]);
+  StoreLe(block + 12, l2);
+}
+
+}  // namespace
+
 void Blowfish::Decipher(std::span<uint8_t> data) const {
-  for (size_t offset = 0; offset + 8 <= data.size(); offset += 8) {
+  const size_t pairs = data.size() / 16;
+  for (size_t pair = 0; pair < pairs; ++pair) DecipherTwoBlocks(schedule_->key, &data[pair * 16]);
+  for (size_t offset = pairs * 16; offset + 8 <= data.size(); offset += 8) {
     BF_LONG words[2] = {LoadLe(&data[offset]), LoadLe(&data[offset + 4])};
     BF_decrypt(words, &schedule_->key);
     StoreLe(&data[offset], static_cast<uint32_t>(words[0]));

@@ -39,63 +39,64 @@ inline void Decipher(const BlowfishContext& c, uint32_t& left, uint32_t& right) 
   right = l ^ c.p[1];
 }
 
-// Blocks are independent, so two run side by side: their table lookups overlap in the pipeline.
-inline void EncipherTwo(const BlowfishContext& c, uint32_t& l1, uint32_t& r1, uint32_t& l2, uint32_t& r2) {
-  uint32_t a = l1, b = r1, x = l2, y = r2;
+// Blocks are independent, so four run side by side: their table lookups overlap in the pipeline.
+// One key word per round for all four, as scalars the compiler keeps in registers.
+struct FourBlocks {
+  uint32_t l[4];
+  uint32_t r[4];
+};
+
+inline void EncipherFour(const BlowfishContext& c, FourBlocks& b) {
+  uint32_t a = b.l[0], e = b.l[1], x = b.l[2], u = b.l[3];
+  uint32_t f = b.r[0], g = b.r[1], y = b.r[2], v = b.r[3];
+#pragma GCC unroll 8
   for (size_t i = 0; i < 16; i += 2) {
-    a ^= c.p[i];
-    x ^= c.p[i];
-    b ^= RoundFunction(c, a);
-    y ^= RoundFunction(c, x);
-    b ^= c.p[i + 1];
-    y ^= c.p[i + 1];
-    a ^= RoundFunction(c, b);
-    x ^= RoundFunction(c, y);
+    const uint32_t k0 = c.p[i], k1 = c.p[i + 1];
+    a ^= k0, e ^= k0, x ^= k0, u ^= k0;
+    f ^= RoundFunction(c, a) ^ k1, g ^= RoundFunction(c, e) ^ k1;
+    y ^= RoundFunction(c, x) ^ k1, v ^= RoundFunction(c, u) ^ k1;
+    a ^= RoundFunction(c, f), e ^= RoundFunction(c, g), x ^= RoundFunction(c, y), u ^= RoundFunction(c, v);
   }
-  l1 = b ^ c.p[17];
-  r1 = a ^ c.p[16];
-  l2 = y ^ c.p[17];
-  r2 = x ^ c.p[16];
+  b = {{f ^ c.p[17], g ^ c.p[17], y ^ c.p[17], v ^ c.p[17]}, {a ^ c.p[16], e ^ c.p[16], x ^ c.p[16], u ^ c.p[16]}};
 }
 
-inline void DecipherTwo(const BlowfishContext& c, uint32_t& l1, uint32_t& r1, uint32_t& l2, uint32_t& r2) {
-  uint32_t a = l1, b = r1, x = l2, y = r2;
+inline void DecipherFour(const BlowfishContext& c, FourBlocks& b) {
+  uint32_t a = b.l[0], e = b.l[1], x = b.l[2], u = b.l[3];
+  uint32_t f = b.r[0], g = b.r[1], y = b.r[2], v = b.r[3];
+#pragma GCC unroll 8
   for (size_t i = 17; i > 1; i -= 2) {
-    a ^= c.p[i];
-    x ^= c.p[i];
-    b ^= RoundFunction(c, a);
-    y ^= RoundFunction(c, x);
-    b ^= c.p[i - 1];
-    y ^= c.p[i - 1];
-    a ^= RoundFunction(c, b);
-    x ^= RoundFunction(c, y);
+    const uint32_t k0 = c.p[i], k1 = c.p[i - 1];
+    a ^= k0, e ^= k0, x ^= k0, u ^= k0;
+    f ^= RoundFunction(c, a) ^ k1, g ^= RoundFunction(c, e) ^ k1;
+    y ^= RoundFunction(c, x) ^ k1, v ^= RoundFunction(c, u) ^ k1;
+    a ^= RoundFunction(c, f), e ^= RoundFunction(c, g), x ^= RoundFunction(c, y), u ^= RoundFunction(c, v);
   }
-  l1 = b ^ c.p[0];
-  r1 = a ^ c.p[1];
-  l2 = y ^ c.p[0];
-  r2 = x ^ c.p[1];
+  b = {{f ^ c.p[0], g ^ c.p[0], y ^ c.p[0], v ^ c.p[0]}, {a ^ c.p[1], e ^ c.p[1], x ^ c.p[1], u ^ c.p[1]}};
 }
 
 using OneBlock = void (*)(const BlowfishContext&, uint32_t&, uint32_t&);
-using TwoBlocks = void (*)(const BlowfishContext&, uint32_t&, uint32_t&, uint32_t&, uint32_t&);
+using FourAtOnce = void (*)(const BlowfishContext&, FourBlocks&);
 
-template <OneBlock one, TwoBlocks two>
+template <OneBlock one, FourAtOnce four>
 bool Transform(const BlowfishContext* context, std::span<uint8_t> blocks) {
   if (context == nullptr || blocks.empty() || blocks.size() % kBlowfishBlockSize != 0) {
     return false;
   }
   uint8_t* p = blocks.data();
   size_t count = blocks.size() / kBlowfishBlockSize;
-  for (; count >= 2; count -= 2, p += 2 * kBlowfishBlockSize) {
-    uint32_t l1 = word_bytes::LoadLittleEndian(p), r1 = word_bytes::LoadLittleEndian(p + 4);
-    uint32_t l2 = word_bytes::LoadLittleEndian(p + 8), r2 = word_bytes::LoadLittleEndian(p + 12);
-    two(*context, l1, r1, l2, r2);
-    word_bytes::StoreLittleEndian(p, l1);
-    word_bytes::StoreLittleEndian(p + 4, r1);
-    word_bytes::StoreLittleEndian(p + 8, l2);
-    word_bytes::StoreLittleEndian(p + 12, r2);
+  for (; count >= 4; count -= 4, p += 4 * kBlowfishBlockSize) {
+    FourBlocks b;
+    for (size_t k = 0; k < 4; ++k) {
+      b.l[k] = word_bytes::LoadLittleEndian(p + k * kBlowfishBlockSize);
+      b.r[k] = word_bytes::LoadLittleEndian(p + k * kBlowfishBlockSize + 4);
+    }
+    four(*context, b);
+    for (size_t k = 0; k < 4; ++k) {
+      word_bytes::StoreLittleEndian(p + k * kBlowfishBlockSize, b.l[k]);
+      word_bytes::StoreLittleEndian(p + k * kBlowfishBlockSize + 4, b.r[k]);
+    }
   }
-  if (count == 1) {
+  for (; count != 0; --count, p += kBlowfishBlockSize) {
     uint32_t l = word_bytes::LoadLittleEndian(p), r = word_bytes::LoadLittleEndian(p + 4);
     one(*context, l, r);
     word_bytes::StoreLittleEndian(p, l);
@@ -142,11 +143,11 @@ bool BlowfishInitialize(BlowfishContext* context, std::span<const uint8_t> key) 
 }
 
 bool BlowfishEncipher(const BlowfishContext* context, std::span<uint8_t> blocks) {
-  return Transform<Encipher, EncipherTwo>(context, blocks);
+  return Transform<Encipher, EncipherFour>(context, blocks);
 }
 
 bool BlowfishDecipher(const BlowfishContext* context, std::span<uint8_t> blocks) {
-  return Transform<Decipher, DecipherTwo>(context, blocks);
+  return Transform<Decipher, DecipherFour>(context, blocks);
 }
 
 void BlowfishEncipherWords(const BlowfishContext& context, uint32_t& left, uint32_t& right) {
