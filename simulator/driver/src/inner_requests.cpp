@@ -22,7 +22,7 @@ ControlResult RunMiscPacket(InnerContext& context, std::span<const uint8_t> requ
   entry.handle = context.handle;
   entry.function = MiscDispatcher::FunctionOf(request);
   entry.scrambled = scrambled;
-  entry.input.assign(request.begin(), request.end());
+  if (context.tracing) entry.input.assign(request.begin(), request.end());
 
   const std::optional<MiscFault> fault = context.faults.NextMisc(entry.function);
   if (fault && fault->error != 0) {

@@ -20,6 +20,7 @@ struct InnerContext {
   FaultTable& faults;
   std::vector<TraceEntry>& trace;
   uint32_t handle;
+  bool tracing = true;  // off: entries go without their input bytes
 };
 
 ControlResult HandleInner(InnerContext& context, uint32_t code, std::span<const uint8_t> input, uint32_t acceptedOutput);

@@ -267,7 +267,7 @@ ControlResult SimulatedDriver::State::Exchange(const CapsuleCipher& cipher, uint
   if (!reader.ok() || messageLength != payload.size() || static_cast<uint64_t>(inputLength) + 24 != messageLength) {
     return {platform::kErrorInvalidParameter, {}};
   }
-  entry.input.assign(innerInput.begin(), innerInput.end());
+  if (tracing) entry.input.assign(innerInput.begin(), innerInput.end());
   entry.sequenceMismatch = entry.sequence != expectedSequence;
 
   ControlResult inner;
@@ -275,7 +275,7 @@ ControlResult SimulatedDriver::State::Exchange(const CapsuleCipher& cipher, uint
   if (fault && fault->error != 0 && !fault->replyLength) {
     inner = {fault->error, {}};
   } else {
-    InnerContext context{description.kind, misc, registry, table, faults, trace, handle};
+    InnerContext context{description.kind, misc, registry, table, faults, trace, handle, tracing};
     inner = HandleInner(context, entry.innerCode, innerInput, acceptedOutput);
     if (fault) {
       if (fault->replyLength) inner.output.resize(*fault->replyLength);

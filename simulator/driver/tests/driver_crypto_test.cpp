@@ -16,7 +16,7 @@ using Bytes = std::vector<uint8_t>;
 TEST(DriverBlowfish, DeciphersTheKnownAnswerInEveryPosition) {
   const Bytes key(8, 0);
   const Bytes cipherBlock{0x45, 0x97, 0xF9, 0x4E, 0x78, 0xDD, 0x98, 0x61};
-  for (size_t blocks : {1, 2, 3, 5}) {
+  for (size_t blocks : {1, 3, 4, 5, 9}) {
     Bytes data;
     for (size_t b = 0; b < blocks; ++b) data.insert(data.end(), cipherBlock.begin(), cipherBlock.end());
     Blowfish(key).Decipher(data);
@@ -27,7 +27,7 @@ TEST(DriverBlowfish, DeciphersTheKnownAnswerInEveryPosition) {
 TEST(DriverBlowfish, UndoesOpenSslsEncipherForAnyRunLength) {
   const Bytes key{0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE, 0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
   const Blowfish cipher(key);
-  for (size_t blocks = 1; blocks <= 7; ++blocks) {
+  for (size_t blocks = 1; blocks <= 9; ++blocks) {
     Bytes plain(blocks * 8);
     for (size_t i = 0; i < plain.size(); ++i) plain[i] = static_cast<uint8_t>(i * 37 + blocks);
     Bytes data = plain;
