@@ -66,15 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::u16string commandLine = platform::common::JoinCommandLine(
       {machine->profile().folders.program, u"SetExitCode=1", u"UiMode=2", u"NoShutdownInTool=1", u"image.rom"});
   platform::host::MachinePorts host(*machine, commandLine, false);
-  platform::Platform& p = host.platform();
-  const romwright::RomwrightPorts ports{*p.files,      *p.system,     *p.ini,       *p.commandLine,
-                                        *p.resources,  *p.decompressor, *p.ui,      *p.devices,
-                                        *p.cng,        *p.mutexes,    *p.osVersion, *p.com,
-                                        *p.windowing,  *p.security,   *p.firmwareEnvironment, *p.shutdown,
-                                        *p.updateDialogs};
   uint32_t exitCode = 0;
   {
-    romwright::CRomwrightRun run(ports, {[](uint32_t) {}, nullptr});
+    romwright::CRomwrightRun run(romwright::RomwrightPortsOf(host.platform()), {[](uint32_t) {}, nullptr});
     exitCode = run.Run();
   }
   if (exitCode != 0 && romwright::FindErrorCode(exitCode) == nullptr) std::abort();
