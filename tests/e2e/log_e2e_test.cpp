@@ -35,7 +35,7 @@ TEST(RomwrightLogE2eTest, DefaultRunWritesStartAndExitLinesToTheCommonLog) {
   SimulatedMachine machine;
   const ProgramResult result = RunRomwright(machine, {});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardError.find("[MessageBox]"), std::string::npos) << result.standardError;
+  EXPECT_EQ(result.standardError.find("[Code="), std::string::npos) << result.standardError;  // no error box
 
   const LogFile log = ReadLogFile(machine.HostPath(kDefaultLog));
   ASSERT_TRUE(log.exists);
@@ -116,7 +116,7 @@ TEST(RomwrightLogE2eTest, LogFileInAMissingFolderLogsNothingAndTheRunGoesOn) {
   SimulatedMachine machine;
   const ProgramResult result = RunRomwright(machine, {"LogFile=C:\\Missing\\Romwright.log", "LogLevel=2"});
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.standardError.find("[MessageBox]"), std::string::npos) << result.standardError;
+  EXPECT_EQ(result.standardError.find("[Code="), std::string::npos) << result.standardError;  // no error box
   EXPECT_FALSE(machine.Exists("C:\\Missing"));
   EXPECT_FALSE(machine.Exists(kCompanyFolder));
   EXPECT_FALSE(machine.Exists(kTempSettings));
@@ -124,9 +124,10 @@ TEST(RomwrightLogE2eTest, LogFileInAMissingFolderLogsNothingAndTheRunGoesOn) {
 
 TEST(RomwrightLogE2eTest, SecondRunAppendsWithoutASecondByteOrderMark) {
   SimulatedMachine machine;
-  EXPECT_EQ(RunRomwright(machine, {}).exitCode, 0);
+  // Check-only runs leave the machine as it was, so the second run logs what the first did.
+  EXPECT_EQ(RunRomwright(machine, {"CheckOnly=1"}).exitCode, 0);
   const size_t firstSize = ReadLogFile(machine.HostPath(kDefaultLog)).bytes.size();
-  EXPECT_EQ(RunRomwright(machine, {}).exitCode, 0);
+  EXPECT_EQ(RunRomwright(machine, {"CheckOnly=1"}).exitCode, 0);
 
   const LogFile log = ReadLogFile(machine.HostPath(kDefaultLog));
   EXPECT_EQ(log.bytes.size(), 2 * firstSize - 2);

@@ -57,6 +57,10 @@ void CheckRun(SimulatedMachine& machine, const UpdateCase& c) {
   ASSERT_FALSE(result.timedOut);
   // A Linux exit status keeps the low 8 bits of the code; the log's last line has all of it.
   EXPECT_EQ(result.exitCode, c.exitCode & 0xFF) << result.standardError;
+  // A user's own decision (102, 313) is reported without a box.
+  if (c.exitCode == 102 || c.exitCode == 313) {
+    EXPECT_EQ(result.standardError.find("[Code="), std::string::npos) << result.standardError;
+  }
   const std::vector<std::string> texts = ReadLogFile(machine.HostPath(kDefaultLog)).Texts();
   EXPECT_TRUE(ContainsInOrder(texts, c.lines));
   ASSERT_FALSE(texts.empty());
@@ -139,6 +143,26 @@ std::vector<UpdateCase> Cases() {
        "AdminRequired=1\r\n", {}, {}, 330,
        {"Following error has occurred: Please execute by administrator authority. [Code=330]"},
        {"  BIOS I/F version"}, "", false, {}},
+      {"a supervisor password unattended stops with 310", {{"bios", {{"passwords", {{"supervisor", "Secret1"}}}}}},
+       "PreserveNVRAM=0\r\n", {"UiMode=1"}, {}, 310,
+       {"Failed because BIOS Supervisor Password is set in non-interactive mode",
+        "Following error has occurred: Supervisor Password is set in Setup Utility. [Code=310]"},
+       {"ROM image verified."}, "", false, {}},
+      {"the right supervisor password lets the update go on",
+       {{"bios", {{"passwords", {{"supervisor", "Secret1"}}}}}, {"dialogs", {{"password", {{{"type", "Secret1"}}}}}}},
+       "PreserveNVRAM=0\r\n", {}, {}, 0, {"ROM image verified.", kUpdateStarts}, {"Supervisor Password check failed."},
+       "V1.00L11", false, {"reboot"}},
+      {"a wrong password and Cancel in its warning stop with 313 without a box",
+       {{"bios", {{"passwords", {{"supervisor", "Secret1"}}}}},
+        {"dialogs", {{"password", {{{"type", "wrong"}, {"warning", "cancel"}}}}}}},
+       "PreserveNVRAM=0\r\n", {}, {}, 313,
+       {"Following error has occurred: Supervisor Password check is canceled. [Code=313]"},
+       {"ROM image verified."}, "", false, {}},
+      {"a locked supervisor password stops with 311", {{"bios", {{"passwords", {{"supervisor", "Secret1"}, {"supervisorLocked", true}}}}}},
+       "PreserveNVRAM=0\r\n", {}, {}, 311,
+       {"Following error has occurred: Supervisor password has been entered 3 times incorrectly - supervisor password "
+        "will not be recognized you turn your computer on and off. [Code=311]"},
+       {"ROM image verified."}, "", false, {}},
       {"an unusable LimitModelRegEx stops the run", none, "LimitModelRegEx=(KV\r\n", {}, {}, 1017,
        {"Model number regular expression: (KV", "Regular expression of LimitModelRegEx cannot be used (does not compile): (KV",
         "Following error has occurred: An unexpected error has occurred.  [Code=1017]"},
@@ -167,6 +191,43 @@ TEST(RomwrightUpdateE2eTest, SecondRunFindsTheBiosUpdated) {
   CheckRun(machine, {"second run", json::object(), "", {}, {}, 300,
                      {"  Current Version : V1.00L11", "Version is same.", "No need to update."},
                      {}, "V1.00L11", false, {"reboot"}});
+}
+
+// NVRAM hashes that differ: CheckNvramCompatibility=2 changes the settings file and goes on (the
+// settings file is kept here by a failing delete so that it can be read), 1 refuses with 286.
+TEST(RomwrightUpdateE2eTest, DifferingNvramHashesFallBackOrRefuse) {
+  const json differentHash = {{"driver",
+                               {{"DriverVersion", "1.0.800.0"},
+                                {"miscTable", {{"entries", {{"30", "28 00 00 00 00 00 00 00 11 11 11 11 11 11 11 11 11 11 11 11 "
+                                                                   "11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11"}}}}}}}};
+  const std::vector<std::string> incompatible = {
+      "Current NVRAM Hash = 1111111111111111111111111111111111111111111111111111111111111111",
+      "    New NVRAM Hash = a0a1a2a3a4a5a6a7a8a9aaabacadaeafb0b1b2b3b4b5b6b7b8b9babbbcbdbebf",
+      "NVRAM is incompatible, checked by NVRAM Hash."};
+  {
+    SCOPED_TRACE("fall back");
+    SimulatedMachine machine;
+    machine.profile().merge_patch(differentHash);
+    machine.profile()["dialogs"]["confirmUpdate"] = "ok";
+    machine.SetSettingsLines("CheckNvramCompatibility=2\r\n");
+    machine.AddFileFault(kTempSettings, "delete", kAccessDenied);
+    std::vector<std::string> lines = incompatible;
+    lines.insert(lines.end(), {"Changing to PreserveNVRAM=0 and PreserveSetup=1",
+                               "Hard Disk Lock check is skipped because SVP will be preserved.", kUpdateStarts});
+    CheckRun(machine, {"", json::object(), "", {}, {}, 0, lines, {}, "V1.00L11", false, {"reboot"}});
+    std::ifstream stream(machine.HostPath(kTempSettings), std::ios::binary);
+    const std::string settings((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    EXPECT_NE(settings.find("PreserveNVRAM=0\r\n"), std::string::npos) << settings;
+    EXPECT_NE(settings.find("PreserveSetup=1\r\n"), std::string::npos) << settings;
+  }
+  {
+    SCOPED_TRACE("refusal");
+    SimulatedMachine machine;
+    machine.profile().merge_patch(differentHash);
+    std::vector<std::string> lines = incompatible;
+    lines.insert(lines.end(), {"This is treated as an error.", "Following error has occurred: This model is not supported. [Code=286]"});
+    CheckRun(machine, {"", json::object(), "", {}, {}, 286, lines, {"Size of Setup"}, "", false, {}});
+  }
 }
 
 // A second instance ends at once: nothing is shown, nothing logged, exit code 0.

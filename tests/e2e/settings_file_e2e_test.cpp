@@ -69,7 +69,7 @@ TEST(RomwrightSettingsFileE2eTest, FallbackUnderCommonApplicationDataWhenTheTemp
     if (c.deleteFails) machine.AddFileFault(kFallbackSettings, "delete", kAccessDenied);
     const ProgramResult result = RunRomwright(machine, {"LogLevel=2", "Foo=1"});
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_EQ(result.standardError.find("[MessageBox]"), std::string::npos) << result.standardError;
+    EXPECT_EQ(result.standardError.find("[Code="), std::string::npos) << result.standardError;  // no error box
 
     EXPECT_FALSE(machine.Exists(kTempSettings));
     if (c.deleteFails) {

@@ -6,13 +6,6 @@
 
 int main(int argc, char** argv) {
   platform::SetProcessArguments(argc, argv);
-  platform::Platform& platform = platform::ProcessPlatform();
-  const romwright::RomwrightPorts ports{
-      *platform.files,     *platform.system,    *platform.ini,      *platform.commandLine,
-      *platform.resources, *platform.decompressor, *platform.ui,    *platform.devices,
-      *platform.cng,       *platform.mutexes,   *platform.osVersion, *platform.com,
-      *platform.windowing, *platform.security,  *platform.firmwareEnvironment, *platform.shutdown,
-      *platform.updateDialogs};
-  romwright::CRomwrightRun run(ports);
+  romwright::CRomwrightRun run(romwright::RomwrightPortsOf(platform::ProcessPlatform()));
   return static_cast<int>(run.Run());
 }

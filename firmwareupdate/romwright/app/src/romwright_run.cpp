@@ -19,6 +19,12 @@ constexpr uint32_t kOptionRebootToUpdate = 8;
 
 }  // namespace
 
+RomwrightPorts RomwrightPortsOf(platform::Platform& p) {
+  return {*p.files,   *p.system,  *p.ini,       *p.commandLine, *p.resources, *p.decompressor,
+          *p.ui,      *p.devices, *p.cng,       *p.mutexes,     *p.osVersion, *p.com,
+          *p.windowing, *p.security, *p.firmwareEnvironment, *p.shutdown, *p.updateDialogs};
+}
+
 CRomwrightRun::CRomwrightRun(const RomwrightPorts& ports, RunOptions options)
     : ports_(ports),
       companions_(options.companions != nullptr ? *options.companions : passThrough_),

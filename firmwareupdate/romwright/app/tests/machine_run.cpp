@@ -59,13 +59,8 @@ MachineRunResult MachineRun::Run(const std::vector<std::u16string>& arguments, C
   std::vector<std::u16string> commandLine{machine->profile().folders.program};
   commandLine.insert(commandLine.end(), arguments.begin(), arguments.end());
   platform::host::MachinePorts host(*machine, platform::common::JoinCommandLine(commandLine), false);
-  platform::Platform& p = host.platform();
-  const RomwrightPorts ports{*p.files,     *p.system,  *p.ini,       *p.commandLine, *p.resources,
-                             *p.decompressor, *p.ui,  *p.devices,   *p.cng,         *p.mutexes,
-                             *p.osVersion, *p.com,     *p.windowing, *p.security,    *p.firmwareEnvironment,
-                             *p.shutdown,  *p.updateDialogs};
   {
-    CRomwrightRun run(ports, {[](uint32_t) {}, companions});
+    CRomwrightRun run(RomwrightPortsOf(host.platform()), {[](uint32_t) {}, companions});
     result.exitCode = run.Run();
   }
   result.log = ReadLog(sandbox_ / kDefaultLogPath);

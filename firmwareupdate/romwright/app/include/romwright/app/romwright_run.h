@@ -21,6 +21,7 @@
 #include "platform/ini_profile.h"
 #include "platform/mutexes.h"
 #include "platform/os_version.h"
+#include "platform/platform.h"
 #include "platform/resources.h"
 #include "platform/security.h"
 #include "platform/shutdown.h"
@@ -73,6 +74,9 @@ struct RomwrightPorts {
   platform::Shutdown& shutdown;
   platform::UpdateDialogs& dialogs;
 };
+
+// The ports of a backend's platform (every member must be set).
+RomwrightPorts RomwrightPortsOf(platform::Platform& platform);
 
 // What a caller may put in place of the program's own behaviour: the log's retry sleep (tests),
 // and the checks behind their own interface (null: every one passes through).
