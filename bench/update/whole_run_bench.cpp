@@ -45,12 +45,7 @@ std::unique_ptr<simulator::SimulatedMachine> BuildMachine(const std::filesystem:
 uint32_t RunOnce(simulator::SimulatedMachine& machine) {
   const std::vector<std::u16string> commandLine{machine.profile().folders.program, u"UiMode=2", u"NoShutdownInTool=1"};
   platform::host::MachinePorts host(machine, platform::common::JoinCommandLine(commandLine), false);
-  platform::Platform& p = host.platform();
-  const romwright::RomwrightPorts ports{*p.files,     *p.system,       *p.ini,       *p.commandLine, *p.resources,
-                                        *p.decompressor, *p.ui,        *p.devices,   *p.cng,         *p.mutexes,
-                                        *p.osVersion, *p.com,          *p.windowing, *p.security,    *p.firmwareEnvironment,
-                                        *p.shutdown,  *p.updateDialogs};
-  romwright::CRomwrightRun run(ports, {[](uint32_t) {}, nullptr});
+  romwright::CRomwrightRun run(romwright::RomwrightPortsOf(host.platform()), {[](uint32_t) {}, nullptr});
   return run.Run();
 }
 
