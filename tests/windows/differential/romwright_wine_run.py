@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
-"""Runs Romwright.exe under Wine with its log at a given path and checks the default run: exit
-code 0, the start and exit lines, and no settings file left in the temporary folder or in the
+"""Runs Romwright.exe under Wine with its log at a given path, in the tier's plain prefix without
+an X display (the whole update under Wine runs on a virtual display through the stand-in driver in
+romwright_wine_update.py), and checks the start and the end of the run: the start lines, error
+1003 because Windows cannot create the hidden owner window without a display (no box: UiMode=2),
+exit code 0 (SetExitCode is not set), and no settings file left in the temporary folder or in the
 fallback folder (which is not even created when the temporary folder takes the file).
 
 Environment: WINEPREFIX (the tier's prefix), WINE and WINESERVER as the tier sets them."""
@@ -17,6 +20,7 @@ import utf16_log
 LOG_FOLDER = "rw-e2e"
 TIME_LIMIT = 60
 EXPECTED_FIRST = ["Romwright started", "  Program Version: V2.12L10 M00 (64bit)"]
+EXPECTED_NO_WINDOW = "Following error has occurred: An unexpected error has occurred.  [Code=1003]"
 EXPECTED_LAST = "Romwright terminates. Exit code = 0."
 
 
@@ -62,6 +66,7 @@ def main():
                   failures)
             check(texts[-1:] == [EXPECTED_LAST], "last line %r, expected %r" % (texts[-1:], EXPECTED_LAST),
                   failures)
+            check(EXPECTED_NO_WINDOW in texts, "no line %r" % EXPECTED_NO_WINDOW, failures)
         except ValueError as error:
             failures.append(str(error))
     else:
