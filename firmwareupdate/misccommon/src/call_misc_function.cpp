@@ -13,6 +13,7 @@ constexpr std::u16string_view kHandleNull = u"MiscCommon::CMiscCommon::CallMiscF
 constexpr std::u16string_view kPacketNull = u"MiscCommon::CMiscCommon::CallMiscFunction: pPacket is NULL";
 constexpr std::u16string_view kPacketEmpty = u"MiscCommon::CMiscCommon::CallMiscFunction: sizePacket is '0'";
 constexpr std::u16string_view kIoFailed = u"MiscCommon::CMiscCommon::CallMiscFunction: DeviceIoControl failed.";
+constexpr std::u16string_view kPacketTooShort = u"MiscCommon::CMiscCommon::CallMiscFunction: packet too short";
 
 constexpr uint32_t kDefaultRetries = 1;
 constexpr uint32_t kDefaultSleepMilliseconds = 100;
@@ -81,7 +82,7 @@ uint32_t CMiscCommon::CallMiscFunction(std::span<uint8_t> packet, uint32_t retri
   const uint16_t requestLength = base::ReadU16At(packet, 2).value_or(0xFFFF);
   const uint16_t replyLength = base::ReadU16At(packet, 4).value_or(0xFFFF);
   if (packet.size() < kMiscHeaderSize || requestLength > packet.size() || replyLength > packet.size()) {
-    return MISC_ERROR_INVALID_PARAMETER;
+    return Fail(kPacketTooShort, MISC_ERROR_INVALID_PARAMETER);
   }
 
   const std::vector<uint8_t> original(packet.begin(), packet.end());

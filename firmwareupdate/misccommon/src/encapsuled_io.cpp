@@ -15,6 +15,7 @@ constexpr std::u16string_view kInvalidArguments =
     u"MiscCommon::CMiscCommon::EncapsuledDeviceIoControl: Invalid Argument(s).";
 constexpr std::u16string_view kSessionNotInitialized =
     u"MiscCommon::CMiscCommon::EncapsuledDeviceIoControl: Session Not Initialized.";
+constexpr std::u16string_view kHandleNull = u"MiscCommon::CMiscCommon::EncapsuledDeviceIoControl: _hDevice is NULL";
 constexpr std::u16string_view kCapsuleSizeFailed =
     u"MiscCommon::CMiscCommon::_InitializeMessageCapsule: _CalcCapsuleSize0040 failed.";
 constexpr std::u16string_view kEncryptNoContext = u"MiscCommon::CMiscCommon::_Encrypt: BlowFish Context is not initialized.";
@@ -195,6 +196,7 @@ bool CMiscCommon::EncapsuledDeviceIoControl(uint32_t innerCode, std::span<const 
   }
   *returned = 0;
   if (!device_) {
+    SetMessage(kHandleNull);
     SetLastError(platform::kErrorInvalidHandle);
     return false;
   }

@@ -12,6 +12,8 @@ constexpr std::u16string_view kQueryNullArgument = u"MiscCommon::CMiscCommon::Qu
 constexpr std::u16string_view kQueryInvalidReply = u"MiscCommon::CMiscCommon::QueryRegistry: Invalid return struct.";
 constexpr std::u16string_view kSetNullArgument =
     u"MiscCommon::CMiscCommon::SetRegistry: lpPath, lpName or lpData is NULL";
+constexpr std::u16string_view kQueryTooLarge = u"MiscCommon::CMiscCommon::QueryRegistry: too large size parameter.";
+constexpr std::u16string_view kSetTooLarge = u"MiscCommon::CMiscCommon::SetRegistry: too large size parameter.";
 constexpr std::u16string_view kSetIoFailed = u"MiscCommon::CMiscCommon::SetRegistry: DeviceIoControl failed.";
 
 constexpr uint32_t kQueryReplyHeader = 12;
@@ -44,7 +46,7 @@ uint32_t CMiscCommon::QueryRegistry(uint32_t root, const char16_t* path, const c
   const std::u16string_view nameText(name);
   const uint32_t callerSize = dataWanted ? std::min<uint32_t>(*size, static_cast<uint32_t>(data.size())) : 0;
   if (pathText.size() > kLargestText || nameText.size() > kLargestText || callerSize > kLargestData) {
-    return MISC_ERROR_INVALID_PARAMETER;
+    return Fail(kQueryTooLarge, MISC_ERROR_INVALID_PARAMETER);
   }
 
   // [0] "RgQI", [4] request length, [8] reply size, [12] path bytes, [16] path, name, 3 zero bytes.
@@ -101,7 +103,7 @@ uint32_t CMiscCommon::SetRegistry(uint32_t root, const char16_t* path, const cha
   const std::u16string_view pathText(path);
   const std::u16string_view nameText(name);
   if (pathText.size() > kLargestText || nameText.size() > kLargestText || data.size() > kLargestData) {
-    return MISC_ERROR_INVALID_PARAMETER;
+    return Fail(kSetTooLarge, MISC_ERROR_INVALID_PARAMETER);
   }
 
   // [0] "RegW", [4] type, [8] total, [12] P, [16] P + N, [20] data size, [24] path, name, data, 3 zero bytes.
