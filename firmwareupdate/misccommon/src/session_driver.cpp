@@ -13,6 +13,7 @@
 namespace MiscCommon {
 namespace {
 
+constexpr std::u16string_view kHdrandInitFailed = u"MiscCommon::CMiscCommon::_Initialize: hdrand_init failed";
 constexpr std::u16string_view kHdrandTestFailed = u"MiscCommon::CMiscCommon::_Initialize: hdrand_test failed 16 times";
 constexpr std::u16string_view kPow2modFailed = u"MiscCommon::CMiscCommon::_Initialize: pow2mod failed.";
 constexpr std::u16string_view kPhase1Failed = u"MiscCommon::CMiscCommon::_Initialize: DeviceIoControl failed.";
@@ -80,9 +81,15 @@ uint32_t CMiscCommon::InitializeSessionDriver() {
     return MISC_SUCCESS;
   }
 
+  // The seed's counter comes from the system; without it there is no seed.
+  uint64_t counter = 0;
+  if (const platform::Win32Error error = system_.PerformanceCounter(counter); error != 0) {
+    SetLastError(error);
+    return Fail(kHdrandInitFailed, MISC_ERROR_DEVICE_IO);
+  }
   uint16_t dayOfWeek = 0;
   const platform::LocalTime utc = system_.NowUtc(dayOfWeek);
-  hdrand_init(random_, system_.PerformanceCounter(),
+  hdrand_init(random_, counter,
               SystemTime{utc.year, utc.month, dayOfWeek, utc.day, utc.hour, utc.minute, utc.second, utc.milliseconds});
   int attempt = 0;
   while (hdrand_test(random_) == -1) {

@@ -62,23 +62,27 @@ TEST_F(SessionTest, KindOneSessionAgreesOnTheKeyAndClosesAtDestruction) {
 TEST_F(SessionTest, PhaseFailuresReportTheirMessageAndCloseOnlyAfterIniOne) {
   struct Case {
     const char* name;
-    std::function<void(SessionDriver&)> fault;
+    std::function<void(SessionDriver&, fakes::FakeSystem&)> fault;
     uint32_t result;
     std::u16string message;
     size_t closes;
   };
   const std::u16string prefix = u"MiscCommon::CMiscCommon::_Initialize: ";
   const Case cases[] = {
-      {"Ini1 reply of 159 bytes", [](SessionDriver& d) { d.ini1ReplyLength = 159; }, MISC_ERROR_DEVICE_IO,
+      {"no performance counter to seed from",
+       [](SessionDriver&, fakes::FakeSystem& s) { s.performanceCounterError = platform::kErrorInvalidFunction; },
+       MISC_ERROR_DEVICE_IO, prefix + u"hdrand_init failed", 0},
+      {"Ini1 reply of 159 bytes", [](SessionDriver& d, auto&) { d.ini1ReplyLength = 159; }, MISC_ERROR_DEVICE_IO,
        prefix + u"DeviceIoControl failed.", 0},
-      {"Ini2 proof wrong in its last byte", [](SessionDriver& d) { d.corruptProof = true; }, MISC_ERROR_UNAVAILABLE,
-       prefix + u"Driver Authentication Failed.", 1},
+      {"Ini2 proof wrong in its last byte", [](SessionDriver& d, auto&) { d.corruptProof = true; },
+       MISC_ERROR_UNAVAILABLE, prefix + u"Driver Authentication Failed.", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     devices = {};
     sessionDriver = {};
-    c.fault(sessionDriver);
+    system.performanceCounterError = 0;
+    c.fault(sessionDriver, system);
     ServeSession();
     auto channel = MakeChannel();
     EXPECT_EQ(channel->Open(), c.result);
