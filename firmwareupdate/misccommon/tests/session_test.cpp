@@ -122,11 +122,11 @@ TEST_F(SessionTest, ProbeNotSupportedGivesPlainTrafficOnKindOneAndUnsupportedOnK
 }
 
 TEST_F(ChannelTest, KindTwoSessionChecksTheDriverStringWithItsTerminator) {
-  for (const bool withoutTerminator : {false, true}) {
-    SCOPED_TRACE(withoutTerminator ? "without terminator" : "as sent by the driver");
+  for (const bool cutShort : {false, true}) {
+    SCOPED_TRACE(cutShort ? "one character short, zero where the last one belongs" : "as sent by the driver");
     devices = {};
     CapsuleDriver capsuleDriver(cng);
-    capsuleDriver.checkWithoutTerminator = withoutTerminator;
+    capsuleDriver.checkCutShort = cutShort;
     Present(DriverKind::Capsule);
     driver().handlers[kIoctlSessionSetup] = [&capsuleDriver](auto in, auto out, uint32_t& returned) {
       return capsuleDriver.Answer(in, out, returned);
@@ -134,7 +134,8 @@ TEST_F(ChannelTest, KindTwoSessionChecksTheDriverStringWithItsTerminator) {
     driver().handlers[kIoctlSessionClose] = misccommon_fakes::Reply({});
     auto channel = MakeChannel();
     const uint32_t result = channel->Open();
-    if (withoutTerminator) {
+    EXPECT_EQ(cng.lastDecryptStatus, 0) << "the reply deciphers; the comparison decides";
+    if (cutShort) {
       EXPECT_EQ(result, MISC_ERROR_DEVICE_IO);
       EXPECT_FALSE(channel->HasSession());
       EXPECT_TRUE(channel->LastMessage().empty()) << "this failure has no message";
@@ -145,7 +146,7 @@ TEST_F(ChannelTest, KindTwoSessionChecksTheDriverStringWithItsTerminator) {
       EXPECT_TRUE(capsuleDriver.applicationCheckValid);
     }
     channel.reset();
-    EXPECT_EQ(driver().CountOf(kIoctlSessionClose), withoutTerminator ? 0u : 1u);
+    EXPECT_EQ(driver().CountOf(kIoctlSessionClose), cutShort ? 0u : 1u);
   }
 }
 

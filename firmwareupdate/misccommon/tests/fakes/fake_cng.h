@@ -20,6 +20,7 @@ class FakeCng : public platform::Cng {
   platform::NtStatus randomStatus = 0;
   uint8_t nextRandom = 1;                 // RNG: a counting byte sequence
   uint32_t randomCalls = 0;
+  platform::NtStatus lastDecryptStatus = 0;
 
   platform::NtStatus GenerateRandom(std::span<uint8_t> bytes) override;
   platform::NtStatus GenerateEcdhP521KeyPair(std::vector<uint8_t>& publicBlob,
