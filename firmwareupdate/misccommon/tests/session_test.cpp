@@ -43,7 +43,8 @@ TEST_F(SessionTest, KindOneSessionAgreesOnTheKeyAndClosesAtDestruction) {
 
   // A capsule of 8 payload bytes is one block under the session key; the last 4 bytes stay zero.
   const Bytes payload = {1, 2, 3, 4, 5, 6, 7, 8};
-  Bytes capsule = channel->_InitializeMessageCapsule(payload);
+  const HeapBuffer built = channel->_InitializeMessageCapsule(payload);
+  Bytes capsule(built.begin(), built.end());
   ASSERT_EQ(capsule.size(), 24u);
   ASSERT_TRUE(channel->_Encrypt(capsule));
   BlowfishContext context{};
