@@ -27,6 +27,8 @@ constexpr std::u16string_view kEncryptNoContext = u"MiscCommon::CMiscCommon::_En
 constexpr std::u16string_view kDecryptNoContext = u"MiscCommon::CMiscCommon::_Decrypt: BlowFish Context is not initialized.";
 constexpr std::u16string_view kEncrypt0040NoCapsule = u"MiscCommon::CMiscCommon::_Encrypt0040: capsule is NULL";
 constexpr std::u16string_view kEncrypt0040Failed = u"MiscCommon::CMiscCommon::_Encrypt0040: _EncryptComm failed.";
+constexpr std::u16string_view kEncrypt0040HeapAllocFailed = u"MiscCommon::CMiscCommon::_Encrypt0040: HeapAlloc failed.";
+constexpr std::u16string_view kDecrypt0040HeapAllocFailed = u"MiscCommon::CMiscCommon::_Decrypt0040: HeapAlloc failed.";
 constexpr std::u16string_view kDecrypt0040NoCapsule = u"MiscCommon::CMiscCommon::_Decrypt0040: capsule is NULL";
 constexpr std::u16string_view kDecrypt0040TooShort =
     u"MiscCommon::CMiscCommon::_Decrypt0040: original size is greater than encrypted.";
@@ -67,8 +69,10 @@ uint32_t CMiscCommon::_CalcCapsuleSize0040(std::span<const uint8_t> payload) {
     const ChannelKey& channel = capsuleKeys_->driver;
     const std::vector<uint8_t> noKey(32, 0);
     const std::vector<uint8_t> noIv(16, 0);
-    status = cng_.AesEncrypt(platform::AesChaining::Cbc, channel.key.empty() ? noKey : channel.key,
+    status = WithoutThrowing([&] {
+      return cng_.AesEncrypt(platform::AesChaining::Cbc, channel.key.empty() ? noKey : channel.key,
                              channel.iv.empty() ? noIv : channel.iv, true, payload, cipher, true);
+    });
   }
   if (status < 0 || cipher.size() > UINT32_MAX - kCapsuleOverhead) return 0;
   return static_cast<uint32_t>(cipher.size()) + kCapsuleOverhead;
@@ -142,7 +146,9 @@ uint32_t CMiscCommon::_Encrypt0040(std::span<uint8_t> capsule) {
     return Fail(kEncrypt0040Failed, MISC_ERROR_DEVICE_IO);
   }
   std::vector<uint8_t> cipher;
-  if (_EncryptComm(area.first(payloadLength), cipher) < 0 || cipher.size() != capsuleSize - kCapsuleOverhead) {
+  const platform::NtStatus status = _EncryptComm(area.first(payloadLength), cipher);
+  if (status == platform::kStatusNoMemory) return Fail(kEncrypt0040HeapAllocFailed, MISC_ERROR_NO_MEMORY);
+  if (status < 0 || cipher.size() != capsuleSize - kCapsuleOverhead) {
     WipeBytes(cipher);
     return Fail(kEncrypt0040Failed, MISC_ERROR_DEVICE_IO);
   }
@@ -160,7 +166,9 @@ uint32_t CMiscCommon::_Decrypt0040(std::span<uint8_t> capsule, uint32_t capsuleS
   if (cipherLength < payloadLength) return Fail(kDecrypt0040TooShort, MISC_ERROR_INVALID_PARAMETER);
   std::span<uint8_t> area = CapsuleArea(capsule);
   std::vector<uint8_t> plain;
-  if (DecryptComm(area.first(cipherLength), plain) < 0 || plain.size() > payloadLength) {
+  const platform::NtStatus status = DecryptComm(area.first(cipherLength), plain);
+  if (status == platform::kStatusNoMemory) return Fail(kDecrypt0040HeapAllocFailed, MISC_ERROR_NO_MEMORY);
+  if (status < 0 || plain.size() > payloadLength) {
     WipeBytes(plain);
     return MISC_ERROR_DEVICE_IO;
   }

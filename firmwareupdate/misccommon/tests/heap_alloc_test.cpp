@@ -110,6 +110,23 @@ TEST_F(ChannelTest, RefusedAllocationsTakeTheirHeapAllocPath) {
   }
 }
 
+TEST_F(ChannelTest, AnAllocationFailureInsideTheCipherStaysInsideTheChannel) {
+  auto channel = OpenPlain(DriverKind::Capsule);
+  const Bytes payload(kLarge, 0x5A);
+  HeapBuffer capsule = channel->_InitializeMessageCapsule(payload);
+  ASSERT_EQ(capsule.size(), kLarge + 32) << "a full block of padding and the capsule's 16 bytes";
+  cng.outputThrowsFrom = kLarge;
+  const std::u16string prefix = u"MiscCommon::CMiscCommon::";
+  EXPECT_EQ(channel->_CalcCapsuleSize0040(payload), 0u);
+  EXPECT_EQ(channel->_Encrypt0040(capsule), MISC_ERROR_NO_MEMORY);
+  EXPECT_EQ(channel->LastMessage(), prefix + u"_Encrypt0040: HeapAlloc failed.");
+  EXPECT_EQ(channel->_Decrypt0040(capsule, static_cast<uint32_t>(capsule.size())), MISC_ERROR_NO_MEMORY);
+  EXPECT_EQ(channel->LastMessage(), prefix + u"_Decrypt0040: HeapAlloc failed.");
+  uint32_t returned = 0;
+  EXPECT_FALSE(channel->EncapsuledDeviceIoControl(kIoctlRegistryWrite, payload, {}, &returned));
+  EXPECT_EQ(channel->LastMessage(), prefix + u"_InitializeMessageCapsule: _CalcCapsuleSize0040 failed.");
+}
+
 TEST_F(ChannelTest, ModelNumberVersionBytesGoThroughAWorkBufferOfTheirOwn) {
   auto channel = OpenPlain(DriverKind::Session);
   Bytes header(128, 0);
