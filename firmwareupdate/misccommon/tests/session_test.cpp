@@ -75,6 +75,8 @@ TEST_F(SessionTest, PhaseFailuresReportTheirMessageAndCloseOnlyAfterIniOne) {
        MISC_ERROR_DEVICE_IO, prefix + u"hdrand_init failed", 0},
       {"Ini1 reply of 159 bytes", [](SessionDriver& d, auto&) { d.ini1ReplyLength = 159; }, MISC_ERROR_DEVICE_IO,
        prefix + u"DeviceIoControl failed.", 0},
+      {"no memory for the proofs' work buffer", [this](SessionDriver&, auto&) { memory.refuseFrom = 264; },
+       MISC_ERROR_NO_MEMORY, prefix + u"HeapAlloc (phase2) failed.", 1},
       {"Ini2 proof wrong in its last byte", [](SessionDriver& d, auto&) { d.corruptProof = true; },
        MISC_ERROR_UNAVAILABLE, prefix + u"Driver Authentication Failed.", 1},
   };
@@ -83,6 +85,7 @@ TEST_F(SessionTest, PhaseFailuresReportTheirMessageAndCloseOnlyAfterIniOne) {
     devices = {};
     sessionDriver = {};
     system.performanceCounterError = 0;
+    memory.refuseFrom = SIZE_MAX;
     c.fault(sessionDriver, system);
     ServeSession();
     auto channel = MakeChannel();
