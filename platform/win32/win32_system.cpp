@@ -96,10 +96,11 @@ LocalTime Win32System::NowUtc(uint16_t& dayOfWeek) {
                    time.wMilliseconds};
 }
 
-uint64_t Win32System::PerformanceCounter() {
-  LARGE_INTEGER counter{};
-  QueryPerformanceCounter(&counter);
-  return static_cast<uint64_t>(counter.QuadPart);
+Win32Error Win32System::PerformanceCounter(uint64_t& counter) {
+  LARGE_INTEGER value{};
+  if (!QueryPerformanceCounter(&value)) return GetLastError();
+  counter = static_cast<uint64_t>(value.QuadPart);
+  return 0;
 }
 
 void Win32System::Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }

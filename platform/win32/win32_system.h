@@ -15,7 +15,7 @@ class Win32System final : public System {
   std::u16string CommandLine() override;
   LocalTime Now() override;
   LocalTime NowUtc(uint16_t& dayOfWeek) override;
-  uint64_t PerformanceCounter() override;
+  Win32Error PerformanceCounter(uint64_t& counter) override;
   void Sleep(uint32_t milliseconds) override;
   std::u16string MessageText(Win32Error code) override;
   Win32Error LastError() override;

@@ -18,6 +18,7 @@ class FakeSystem : public platform::System {
   platform::LocalTime now{2026, 12, 12, 14, 30, 5, 0};
   uint16_t dayOfWeek = 6;
   uint64_t performanceCounter = 0x0123456789ABCDEFull;
+  platform::Win32Error performanceCounterError = 0;  // a failing QueryPerformanceCounter
   // Sleep records instead of waiting.
   uint64_t sleptMilliseconds = 0;
   // %NAME% -> value for ExpandEnvironment.
@@ -38,7 +39,10 @@ class FakeSystem : public platform::System {
     day = dayOfWeek;
     return now;
   }
-  uint64_t PerformanceCounter() override { return performanceCounter; }
+  platform::Win32Error PerformanceCounter(uint64_t& counter) override {
+    counter = performanceCounter;
+    return performanceCounterError;
+  }
   void Sleep(uint32_t milliseconds) override { sleptMilliseconds += milliseconds; }
   std::u16string MessageText(platform::Win32Error code) override;
   platform::Win32Error LastError() override { return lastError_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/byte_reader.h"
+#include "fixed_writer.h"
 #include "misc_keystream.h"
 #include "misccommon/misc_common.h"
 
@@ -13,6 +14,8 @@ constexpr std::u16string_view kHandleNull = u"MiscCommon::CMiscCommon::CallMiscF
 constexpr std::u16string_view kPacketNull = u"MiscCommon::CMiscCommon::CallMiscFunction: pPacket is NULL";
 constexpr std::u16string_view kPacketEmpty = u"MiscCommon::CMiscCommon::CallMiscFunction: sizePacket is '0'";
 constexpr std::u16string_view kIoFailed = u"MiscCommon::CMiscCommon::CallMiscFunction: DeviceIoControl failed.";
+constexpr std::u16string_view kHeapAllocFailed = u"MiscCommon::CMiscCommon::CallMiscFunction: HeapAlloc failed.";
+constexpr std::u16string_view kPacketTooShort = u"MiscCommon::CMiscCommon::CallMiscFunction: packet too short";
 
 constexpr uint32_t kDefaultRetries = 1;
 constexpr uint32_t kDefaultSleepMilliseconds = 100;
@@ -23,7 +26,9 @@ constexpr size_t kTransferOverhead = 16;    // and 4 zero bytes behind the reque
 
 uint32_t CMiscCommon::SendSessionPacket(std::span<uint8_t> packet, uint16_t requestLength, uint16_t replyLength) {
   // The reply lands in the caller's packet; the request is copied into the capsule first.
-  const std::vector<uint8_t> request(packet.begin(), packet.begin() + requestLength);
+  HeapBuffer request(memory_, requestLength);
+  if (!request.allocated()) return Fail(kHeapAllocFailed, MISC_ERROR_NO_MEMORY);
+  std::copy_n(packet.begin(), requestLength, request.begin());
   uint32_t returned = 0;
   const std::span<uint8_t> output = replyLength ? packet.first(replyLength) : std::span<uint8_t>();
   const std::span<const uint8_t> input = requestLength ? std::span<const uint8_t>(request) : std::span<const uint8_t>();
@@ -47,17 +52,18 @@ uint32_t CMiscCommon::SendCapsulePacket(std::span<uint8_t> packet, uint16_t requ
     }
     seed = base::ReadU32At(seedBytes, 0).value_or(0);
   }
-  std::vector<uint8_t> block;
-  base::ByteWriter writer(block);
+  // [0] seed, [4] request length, [8] reply length, [12] request, 4 zero bytes.
+  HeapBuffer block(memory_, requestLength + kTransferOverhead);
+  HeapBuffer reply(memory_, replyLength);
+  if (!block.allocated() || !reply.allocated()) return Fail(kHeapAllocFailed, MISC_ERROR_NO_MEMORY);
+  FixedWriter writer(block);
   writer.U32(seed);
   writer.U32(requestLength);
   writer.U32(replyLength);
   writer.Bytes(packet.first(requestLength));
-  writer.Fill(0, kTransferOverhead - kTransferHeaderSize);
 
   MiscKeystream keystream(seed);
   if (!unscrambled) keystream.Apply(std::span<uint8_t>(block).subspan(kTransferHeaderSize, requestLength));
-  std::vector<uint8_t> reply(replyLength, 0);
   uint32_t returned = 0;
   const std::span<uint8_t> output = replyLength ? std::span<uint8_t>(reply) : std::span<uint8_t>();
   if (!EncapsuledDeviceIoControl(unscrambled ? kIoctlMiscFunctionUnscrambled : kIoctlMiscFunction, block, output,
@@ -81,10 +87,12 @@ uint32_t CMiscCommon::CallMiscFunction(std::span<uint8_t> packet, uint32_t retri
   const uint16_t requestLength = base::ReadU16At(packet, 2).value_or(0xFFFF);
   const uint16_t replyLength = base::ReadU16At(packet, 4).value_or(0xFFFF);
   if (packet.size() < kMiscHeaderSize || requestLength > packet.size() || replyLength > packet.size()) {
-    return MISC_ERROR_INVALID_PARAMETER;
+    return Fail(kPacketTooShort, MISC_ERROR_INVALID_PARAMETER);
   }
 
-  const std::vector<uint8_t> original(packet.begin(), packet.end());
+  HeapBuffer original(memory_, packet.size());
+  if (!original.allocated()) return Fail(kHeapAllocFailed, MISC_ERROR_NO_MEMORY);
+  std::ranges::copy(packet, original.begin());
   for (uint32_t attempt = 0;; ++attempt) {
     const uint32_t result = kind_ == DriverKind::Capsule ? SendCapsulePacket(packet, requestLength, replyLength)
                                                          : SendSessionPacket(packet, requestLength, replyLength);

@@ -41,7 +41,8 @@ std::vector<uint8_t> ReadArea(base::ByteReader& reader) {
 
 platform::NtStatus CMiscCommon::GenerateEcdhKeyPair() {
   std::lock_guard lock(capsuleKeysLock_);
-  const platform::NtStatus status = cng_.GenerateEcdhP521KeyPair(capsuleKeys_->publicBlob, capsuleKeys_->privateBlob);
+  const platform::NtStatus status = WithoutThrowing(
+      [&] { return cng_.GenerateEcdhP521KeyPair(capsuleKeys_->publicBlob, capsuleKeys_->privateBlob); });
   if (status < 0) return status;
   const auto fits = [](const std::vector<uint8_t>& blob) { return !blob.empty() && blob.size() <= kBlobArea; };
   if (!fits(capsuleKeys_->publicBlob) || !fits(capsuleKeys_->privateBlob)) return platform::kStatusBufferTooSmall;
@@ -51,7 +52,8 @@ platform::NtStatus CMiscCommon::GenerateEcdhKeyPair() {
 platform::NtStatus CMiscCommon::DeriveSharedKey(std::span<const uint8_t> peerPublicBlob) {
   std::lock_guard lock(capsuleKeysLock_);
   std::vector<uint8_t> secret;
-  const platform::NtStatus status = cng_.DeriveSharedSecretSha512(capsuleKeys_->privateBlob, peerPublicBlob, secret);
+  const platform::NtStatus status =
+      WithoutThrowing([&] { return cng_.DeriveSharedSecretSha512(capsuleKeys_->privateBlob, peerPublicBlob, secret); });
   if (status < 0) return status;
   if (secret.empty() || secret.size() > 128) {
     WipeBytes(secret);
@@ -98,8 +100,10 @@ platform::NtStatus CMiscCommon::WrapKey(std::span<const uint8_t> plain, std::vec
   const CapsuleKeys& keys = *capsuleKeys_;
   if (keys.keyBytes == 0 || keys.secret.size() < keys.keyBytes) return platform::kStatusInvalidParameter;
   const auto iv = WrapIv();
-  return cng_.AesEncrypt(platform::AesChaining::ProviderDefault,
-                         std::span<const uint8_t>(keys.secret).first(keys.keyBytes), iv, false, plain, wrapped);
+  return WithoutThrowing([&] {
+    return cng_.AesEncrypt(platform::AesChaining::ProviderDefault,
+                           std::span<const uint8_t>(keys.secret).first(keys.keyBytes), iv, false, plain, wrapped);
+  });
 }
 
 platform::NtStatus CMiscCommon::UnwrapKey(std::span<const uint8_t> wrapped, std::vector<uint8_t>& plain) {
@@ -107,21 +111,25 @@ platform::NtStatus CMiscCommon::UnwrapKey(std::span<const uint8_t> wrapped, std:
   const CapsuleKeys& keys = *capsuleKeys_;
   if (keys.keyBytes == 0 || keys.secret.size() < keys.keyBytes) return platform::kStatusInvalidParameter;
   const auto iv = WrapIv();
-  return cng_.AesDecrypt(platform::AesChaining::ProviderDefault,
-                         std::span<const uint8_t>(keys.secret).first(keys.keyBytes), iv, false, wrapped, plain);
+  return WithoutThrowing([&] {
+    return cng_.AesDecrypt(platform::AesChaining::ProviderDefault,
+                           std::span<const uint8_t>(keys.secret).first(keys.keyBytes), iv, false, wrapped, plain);
+  });
 }
 
 platform::NtStatus CMiscCommon::_EncryptComm(std::span<const uint8_t> plain, std::vector<uint8_t>& cipher,
                                               bool sizeOnly) {
   std::lock_guard lock(capsuleKeysLock_);
   const ChannelKey& channel = capsuleKeys_->application;
-  return cng_.AesEncrypt(platform::AesChaining::Cbc, channel.key, channel.iv, true, plain, cipher, sizeOnly);
+  return WithoutThrowing(
+      [&] { return cng_.AesEncrypt(platform::AesChaining::Cbc, channel.key, channel.iv, true, plain, cipher, sizeOnly); });
 }
 
 platform::NtStatus CMiscCommon::DecryptComm(std::span<const uint8_t> cipher, std::vector<uint8_t>& plain) {
   std::lock_guard lock(capsuleKeysLock_);
   const ChannelKey& channel = capsuleKeys_->driver;
-  return cng_.AesDecrypt(platform::AesChaining::Cbc, channel.key, channel.iv, true, cipher, plain);
+  return WithoutThrowing(
+      [&] { return cng_.AesDecrypt(platform::AesChaining::Cbc, channel.key, channel.iv, true, cipher, plain); });
 }
 
 uint32_t CMiscCommon::InitializeCapsuleDriver() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "misccommon/misc_common.h"
@@ -20,5 +21,16 @@ struct CMiscCommon::CapsuleKeys {
 };
 
 void WipeBytes(std::vector<uint8_t>& bytes);
+
+// The Cng port hands its output in a vector that it sizes itself (a size query included); a
+// refused allocation there becomes a status instead of leaving the channel as an exception.
+template <typename Call>
+platform::NtStatus WithoutThrowing(Call&& call) noexcept {
+  try {
+    return call();
+  } catch (const std::bad_alloc&) {
+    return platform::kStatusNoMemory;
+  }
+}
 
 }  // namespace MiscCommon

@@ -6,6 +6,7 @@
 #include "base/byte_reader.h"
 #include "base/format.h"
 #include "capsule_keys.h"
+#include "fixed_writer.h"
 #include "misccommon/misc_common.h"
 
 namespace MiscCommon {
@@ -15,19 +16,25 @@ constexpr std::u16string_view kInvalidArguments =
     u"MiscCommon::CMiscCommon::EncapsuledDeviceIoControl: Invalid Argument(s).";
 constexpr std::u16string_view kSessionNotInitialized =
     u"MiscCommon::CMiscCommon::EncapsuledDeviceIoControl: Session Not Initialized.";
+constexpr std::u16string_view kHandleNull = u"MiscCommon::CMiscCommon::EncapsuledDeviceIoControl: _hDevice is NULL";
+constexpr std::u16string_view kMessageHeapAllocFailed =
+    u"MiscCommon::CMiscCommon::EncapsuledDeviceIoControl: HeapAlloc failed.";
+constexpr std::u16string_view kCapsuleHeapAllocFailed =
+    u"MiscCommon::CMiscCommon::_InitializeMessageCapsule: HeapAlloc failed.";
 constexpr std::u16string_view kCapsuleSizeFailed =
     u"MiscCommon::CMiscCommon::_InitializeMessageCapsule: _CalcCapsuleSize0040 failed.";
 constexpr std::u16string_view kEncryptNoContext = u"MiscCommon::CMiscCommon::_Encrypt: BlowFish Context is not initialized.";
 constexpr std::u16string_view kDecryptNoContext = u"MiscCommon::CMiscCommon::_Decrypt: BlowFish Context is not initialized.";
 constexpr std::u16string_view kEncrypt0040NoCapsule = u"MiscCommon::CMiscCommon::_Encrypt0040: capsule is NULL";
 constexpr std::u16string_view kEncrypt0040Failed = u"MiscCommon::CMiscCommon::_Encrypt0040: _EncryptComm failed.";
+constexpr std::u16string_view kEncrypt0040HeapAllocFailed = u"MiscCommon::CMiscCommon::_Encrypt0040: HeapAlloc failed.";
+constexpr std::u16string_view kDecrypt0040HeapAllocFailed = u"MiscCommon::CMiscCommon::_Decrypt0040: HeapAlloc failed.";
 constexpr std::u16string_view kDecrypt0040NoCapsule = u"MiscCommon::CMiscCommon::_Decrypt0040: capsule is NULL";
 constexpr std::u16string_view kDecrypt0040TooShort =
     u"MiscCommon::CMiscCommon::_Decrypt0040: original size is greater than encrypted.";
 
 constexpr size_t kCapsuleHeaderSize = 12;
 constexpr uint32_t kCapsuleOverhead = 16;  // header and the 4 zero bytes at the end
-constexpr uint32_t kMessageHeaderSize = 20;
 constexpr uint32_t kMessageOverhead = 24;  // header and the 4 zero bytes behind the input
 // Far above any record of the protocol; keeps the capsule size arithmetic inside 32 bits.
 constexpr size_t kLargestLength = 0x7FFF0000;
@@ -62,29 +69,34 @@ uint32_t CMiscCommon::_CalcCapsuleSize0040(std::span<const uint8_t> payload) {
     const ChannelKey& channel = capsuleKeys_->driver;
     const std::vector<uint8_t> noKey(32, 0);
     const std::vector<uint8_t> noIv(16, 0);
-    status = cng_.AesEncrypt(platform::AesChaining::Cbc, channel.key.empty() ? noKey : channel.key,
+    status = WithoutThrowing([&] {
+      return cng_.AesEncrypt(platform::AesChaining::Cbc, channel.key.empty() ? noKey : channel.key,
                              channel.iv.empty() ? noIv : channel.iv, true, payload, cipher, true);
+    });
   }
   if (status < 0 || cipher.size() > UINT32_MAX - kCapsuleOverhead) return 0;
   return static_cast<uint32_t>(cipher.size()) + kCapsuleOverhead;
 }
 
-uint32_t CMiscCommon::CapsuleSizeFor(uint32_t payloadLength) {
-  if (kind_ != DriverKind::Capsule) return SessionCapsuleSize(payloadLength);
-  if (payloadLength == 0) return kCapsuleOverhead;
-  // Only the length matters to the size query.
-  const std::vector<uint8_t> stand_in(payloadLength, 0);
-  return _CalcCapsuleSize0040(stand_in);
+uint32_t CMiscCommon::CapsuleSizeFor(std::span<const uint8_t> payload) {
+  if (kind_ != DriverKind::Capsule) return SessionCapsuleSize(static_cast<uint32_t>(payload.size()));
+  return _CalcCapsuleSize0040(payload);
 }
 
-std::vector<uint8_t> CMiscCommon::_InitializeMessageCapsule(std::span<const uint8_t> payload) {
+HeapBuffer CMiscCommon::_InitializeMessageCapsule(std::span<const uint8_t> payload) {
   const uint32_t payloadLength = static_cast<uint32_t>(payload.size());
-  const uint32_t capsuleSize = CapsuleSizeFor(payloadLength);
+  const uint32_t capsuleSize = CapsuleSizeFor(payload);
   if (capsuleSize == 0) {
     SetMessage(kCapsuleSizeFailed);
+    SetLastError(kErrorInternalError);
     return {};
   }
-  std::vector<uint8_t> capsule(capsuleSize, 0);
+  HeapBuffer capsule(memory_, capsuleSize);
+  if (!capsule.allocated()) {
+    SetMessage(kCapsuleHeapAllocFailed);
+    SetLastError(platform::kErrorNotEnoughMemory);
+    return {};
+  }
   PutU32(capsule, 0, payloadLength);
   PutU32(capsule, 4, capsuleSize);
   std::copy_n(payload.begin(), std::min<size_t>(payload.size(), capsule.size() - kCapsuleHeaderSize),
@@ -131,7 +143,9 @@ uint32_t CMiscCommon::_Encrypt0040(std::span<uint8_t> capsule) {
     return Fail(kEncrypt0040Failed, MISC_ERROR_DEVICE_IO);
   }
   std::vector<uint8_t> cipher;
-  if (_EncryptComm(area.first(payloadLength), cipher) < 0 || cipher.size() != capsuleSize - kCapsuleOverhead) {
+  const platform::NtStatus status = _EncryptComm(area.first(payloadLength), cipher);
+  if (status == platform::kStatusNoMemory) return Fail(kEncrypt0040HeapAllocFailed, MISC_ERROR_NO_MEMORY);
+  if (status < 0 || cipher.size() != capsuleSize - kCapsuleOverhead) {
     WipeBytes(cipher);
     return Fail(kEncrypt0040Failed, MISC_ERROR_DEVICE_IO);
   }
@@ -149,7 +163,9 @@ uint32_t CMiscCommon::_Decrypt0040(std::span<uint8_t> capsule, uint32_t capsuleS
   if (cipherLength < payloadLength) return Fail(kDecrypt0040TooShort, MISC_ERROR_INVALID_PARAMETER);
   std::span<uint8_t> area = CapsuleArea(capsule);
   std::vector<uint8_t> plain;
-  if (DecryptComm(area.first(cipherLength), plain) < 0 || plain.size() > payloadLength) {
+  const platform::NtStatus status = DecryptComm(area.first(cipherLength), plain);
+  if (status == platform::kStatusNoMemory) return Fail(kDecrypt0040HeapAllocFailed, MISC_ERROR_NO_MEMORY);
+  if (status < 0 || plain.size() > payloadLength) {
     WipeBytes(plain);
     return MISC_ERROR_DEVICE_IO;
   }
@@ -158,7 +174,7 @@ uint32_t CMiscCommon::_Decrypt0040(std::span<uint8_t> capsule, uint32_t capsuleS
   return MISC_SUCCESS;
 }
 
-bool CMiscCommon::SealRequest(std::vector<uint8_t>& capsule) {
+bool CMiscCommon::SealRequest(std::span<uint8_t> capsule) {
   if (!encryptionEnabled_) return true;
   if (kind_ == DriverKind::Capsule) return _Encrypt0040(capsule) == MISC_SUCCESS;
   return _Encrypt(capsule);
@@ -192,40 +208,49 @@ bool CMiscCommon::EncapsuledDeviceIoControl(uint32_t innerCode, std::span<const 
   }
   *returned = 0;
   if (!device_) {
+    SetMessage(kHandleNull);
     SetLastError(platform::kErrorInvalidHandle);
     return false;
   }
 
   const uint32_t inputLength = static_cast<uint32_t>(input.size());
   const uint32_t outputLength = static_cast<uint32_t>(output.size());
-  std::vector<uint8_t> message;
-  base::ByteWriter writer(message);
+  HeapBuffer message(memory_, inputLength + kMessageOverhead);
+  if (!message.allocated()) {
+    SetMessage(kMessageHeapAllocFailed);
+    SetLastError(platform::kErrorNotEnoughMemory);
+    return false;
+  }
+  // [0] sequence, [4] message length, [8] inner code, [12] input length, [16] output length,
+  // [20] input, 4 zero bytes.
+  FixedWriter writer(message);
   writer.U32(sequence_);
   writer.U32(inputLength + kMessageOverhead);
   writer.U32(innerCode);
   writer.U32(inputLength);
   writer.U32(outputLength);
   writer.Bytes(input);
-  writer.Fill(0, kMessageOverhead - kMessageHeaderSize);
 
-  std::vector<uint8_t> capsule = _InitializeMessageCapsule(message);
-  if (capsule.empty()) {
-    SetLastError(kErrorInternalError);
-    return false;
-  }
+  HeapBuffer capsule = _InitializeMessageCapsule(message);
+  if (capsule.empty()) return false;
   PutU32(capsule, 8, sessionId_);
   if (!SealRequest(capsule)) {
     SetLastError(kErrorInternalError);
     return false;
   }
 
-  const uint32_t replySize = CapsuleSizeFor(outputLength);
+  const uint32_t replySize = CapsuleSizeFor(output);
   if (replySize == 0) {
     SetMessage(kCapsuleSizeFailed);
     SetLastError(kErrorInternalError);
     return false;
   }
-  std::vector<uint8_t> reply(replySize, 0);
+  HeapBuffer reply(memory_, replySize);
+  if (!reply.allocated()) {
+    SetMessage(kMessageHeapAllocFailed);
+    SetLastError(platform::kErrorNotEnoughMemory);
+    return false;
+  }
   uint32_t received = 0;
   const platform::Win32Error ioError = device_->Control(kIoctlEncapsulated, capsule, reply, received);
   if (ioError == 0 || received > 0) ++sequence_;

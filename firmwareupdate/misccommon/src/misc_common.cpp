@@ -23,8 +23,13 @@ CMiscCommon::CapsuleKeys::~CapsuleKeys() {
 }
 
 CMiscCommon::CMiscCommon(platform::Devices& devices, platform::Cng& cng, platform::System& system,
-                         HdrandState& random)
-    : devices_(devices), cng_(cng), system_(system), random_(random), capsuleKeys_(std::make_unique<CapsuleKeys>()) {
+                         HdrandState& random, ChannelMemory& memory)
+    : devices_(devices),
+      cng_(cng),
+      system_(system),
+      random_(random),
+      memory_(memory),
+      capsuleKeys_(std::make_unique<CapsuleKeys>()) {
   message_.reserve(kMessageCapacity);
 }
 

@@ -11,6 +11,8 @@ constexpr std::u16string_view kHeaderIoFailed = u"MiscCommon::CMiscCommon::GetMo
 constexpr std::u16string_view kInvalidMiscTable = u"MiscCommon::CMiscCommon::GetModelNumber: Invalid Misc Table.";
 constexpr std::u16string_view kEntryIoFailed =
     u"MiscCommon::CMiscCommon::GetBiosExtensionTable2: DeviceIoControl failed.";
+constexpr std::u16string_view kHeaderHeapAllocFailed = u"MiscCommon::CMiscCommon::GetModelNumber: HeapAlloc failed.";
+constexpr std::u16string_view kEntryHeapAllocFailed = u"MiscCommon::CMiscCommon::GetMiscTableData: HeapAlloc failed.";
 constexpr std::u16string_view kEntryTooLarge =
     u"MiscCommon::CMiscCommon::GetMiscTableData: too large size parameter.";
 
@@ -21,6 +23,7 @@ constexpr size_t kModelBaseWithExtension = 11;
 constexpr size_t kExtendedLengthOffset = 95;
 constexpr size_t kExtensionOffset = 96;
 constexpr size_t kExtendedCallerMinimum = 20;
+constexpr uint32_t kVersionType = 3;  // copied through a work buffer of its own
 
 // Header offset and length of each GetModelNumber type (1 has its own rule).
 struct HeaderField {
@@ -56,22 +59,32 @@ uint32_t CMiscCommon::GetModelNumber(uint32_t type, std::span<uint8_t> buffer, u
   if (const uint32_t result = ReadMiscTableHeader(); result != MISC_SUCCESS) return result;
   if (type >= std::size(kHeaderFields)) return MISC_ERROR_INVALID_PARAMETER;
 
-  std::vector<uint8_t> selected;
+  std::span<const uint8_t> selected;
   const std::span<const uint8_t> header(miscTableHeader_);
+  std::array<uint8_t, kExtendedCallerMinimum> joined{};  // base bytes and extension of type 1
   if (type == 1 && header[kExtendedLengthOffset] != 0) {
     const size_t extended = header[kExtendedLengthOffset];
     if (extended < kModelSize || extended >= kExtendedCallerMinimum) return MISC_ERROR_DEVICE_IO;
     if (*length >= kExtendedCallerMinimum) {
-      const auto base = header.subspan(kModelOffset, kModelBaseWithExtension);
-      const auto extension = header.subspan(kExtensionOffset, extended - kModelBaseWithExtension);
-      selected.assign(base.begin(), base.end());
-      selected.insert(selected.end(), extension.begin(), extension.end());
+      std::ranges::copy(header.subspan(kModelOffset, kModelBaseWithExtension), joined.begin());
+      std::ranges::copy(header.subspan(kExtensionOffset, extended - kModelBaseWithExtension),
+                        joined.begin() + kModelBaseWithExtension);
+      selected = std::span<const uint8_t>(joined).first(extended);
     }
   }
+  HeapBuffer versionBytes;
   if (selected.empty()) {
     const HeaderField field = kHeaderFields[type];
-    const auto bytes = header.subspan(field.offset, field.length);
-    selected.assign(bytes.begin(), bytes.end());
+    selected = header.subspan(field.offset, field.length);
+  }
+  if (type == kVersionType) {
+    versionBytes = HeapBuffer(memory_, selected.size());
+    if (!versionBytes.allocated()) {
+      *length = 0;
+      return Fail(kHeaderHeapAllocFailed, MISC_ERROR_NO_MEMORY);
+    }
+    std::ranges::copy(selected, versionBytes.begin());
+    selected = versionBytes;
   }
 
   const uint32_t needed = static_cast<uint32_t>(selected.size());
@@ -107,6 +120,7 @@ uint32_t CMiscCommon::GetMiscTableData(uint16_t entryId, std::span<uint8_t> buff
   uint8_t status = 0xFF;
   uint32_t returnedLength = 0;
   const uint32_t result = MF0116(entryId, wanted, status, returnedLength);
+  if (result == MISC_ERROR_NO_MEMORY) return Fail(kEntryHeapAllocFailed, MISC_ERROR_DEVICE_IO);
   if (result != MISC_SUCCESS || status != 0 || returnedLength == 0) {
     const platform::Win32Error error = system_.LastError();
     SetLastError(error);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/byte_reader.h"
+#include "base/format.h"
+#include "fixed_writer.h"
 #include "misccommon/misc_common.h"
 
 namespace MiscCommon {
@@ -12,6 +14,9 @@ constexpr std::u16string_view kQueryNullArgument = u"MiscCommon::CMiscCommon::Qu
 constexpr std::u16string_view kQueryInvalidReply = u"MiscCommon::CMiscCommon::QueryRegistry: Invalid return struct.";
 constexpr std::u16string_view kSetNullArgument =
     u"MiscCommon::CMiscCommon::SetRegistry: lpPath, lpName or lpData is NULL";
+constexpr std::u16string_view kQueryTooLarge = u"MiscCommon::CMiscCommon::QueryRegistry: too large size parameter.";
+constexpr std::u16string_view kSetTooLarge = u"MiscCommon::CMiscCommon::SetRegistry: too large size parameter.";
+constexpr std::u16string_view kSetHeapAllocFailed = u"MiscCommon::CMiscCommon::SetRegistry: HeapAlloc failed.";
 constexpr std::u16string_view kSetIoFailed = u"MiscCommon::CMiscCommon::SetRegistry: DeviceIoControl failed.";
 
 constexpr uint32_t kQueryReplyHeader = 12;
@@ -22,12 +27,6 @@ constexpr size_t kDwordTextLimit = 259;
 // Keeps the record arithmetic inside 32 bits.
 constexpr size_t kLargestText = 0x3FFF0000;
 constexpr size_t kLargestData = 0x3FFF0000;
-
-// UTF-16 with its terminator, little-endian.
-void WriteText(base::ByteWriter& writer, std::u16string_view text) {
-  for (char16_t unit : text) writer.U16(static_cast<uint16_t>(unit));
-  writer.U16(0);
-}
 
 uint32_t TextBytes(std::u16string_view text) { return static_cast<uint32_t>(2 * text.size() + 2); }
 
@@ -44,24 +43,28 @@ uint32_t CMiscCommon::QueryRegistry(uint32_t root, const char16_t* path, const c
   const std::u16string_view nameText(name);
   const uint32_t callerSize = dataWanted ? std::min<uint32_t>(*size, static_cast<uint32_t>(data.size())) : 0;
   if (pathText.size() > kLargestText || nameText.size() > kLargestText || callerSize > kLargestData) {
-    return MISC_ERROR_INVALID_PARAMETER;
+    return Fail(kQueryTooLarge, MISC_ERROR_INVALID_PARAMETER);
   }
 
   // [0] "RgQI", [4] request length, [8] reply size, [12] path bytes, [16] path, name, 3 zero bytes.
   const uint32_t pathBytes = TextBytes(pathText);
   const uint32_t requestLength = pathBytes + TextBytes(nameText) + kQueryRequestOverhead;
   const uint32_t replySize = kQueryReplySlack + callerSize;
-  std::vector<uint8_t> request;
-  base::ByteWriter writer(request);
+  HeapBuffer request(memory_, requestLength);
+  HeapBuffer reply(memory_, replySize);
+  if (!request.allocated() || !reply.allocated()) {
+    return Fail(base::Format(u"MiscCommon::CMiscCommon::QueryRegistry: HeapAlloc failed. I:%d O:%d", requestLength,
+                             replySize),
+                MISC_ERROR_NO_MEMORY);
+  }
+  FixedWriter writer(request);  // the 3 zero bytes at the end stay as allocated
   writer.U32(kRegistryQueryMagic);
   writer.U32(requestLength);
   writer.U32(replySize);
   writer.U32(pathBytes);
-  WriteText(writer, pathText);
-  WriteText(writer, nameText);
-  writer.Fill(0, 3);
+  writer.Text(pathText);
+  writer.Text(nameText);
 
-  std::vector<uint8_t> reply(replySize, 0);
   uint32_t returned = 0;
   const bool ok = EncapsuledDeviceIoControl(kIoctlRegistryQuery, request, reply, &returned);
   const platform::Win32Error error = system_.LastError();
@@ -101,25 +104,26 @@ uint32_t CMiscCommon::SetRegistry(uint32_t root, const char16_t* path, const cha
   const std::u16string_view pathText(path);
   const std::u16string_view nameText(name);
   if (pathText.size() > kLargestText || nameText.size() > kLargestText || data.size() > kLargestData) {
-    return MISC_ERROR_INVALID_PARAMETER;
+    return Fail(kSetTooLarge, MISC_ERROR_INVALID_PARAMETER);
   }
 
   // [0] "RegW", [4] type, [8] total, [12] P, [16] P + N, [20] data size, [24] path, name, data, 3 zero bytes.
   const uint32_t pathBytes = TextBytes(pathText);
   const uint32_t nameBytes = TextBytes(nameText);
   const uint32_t dataSize = static_cast<uint32_t>(data.size());
-  std::vector<uint8_t> request;
-  base::ByteWriter writer(request);
+  const uint32_t total = pathBytes + nameBytes + dataSize + kWriteRequestOverhead;
+  HeapBuffer request(memory_, total);
+  if (!request.allocated()) return Fail(kSetHeapAllocFailed, MISC_ERROR_NO_MEMORY);
+  FixedWriter writer(request);  // the 3 zero bytes at the end stay as allocated
   writer.U32(kRegistryWriteMagic);
   writer.U32(type);
-  writer.U32(pathBytes + nameBytes + dataSize + kWriteRequestOverhead);
+  writer.U32(total);
   writer.U32(pathBytes);
   writer.U32(pathBytes + nameBytes);
   writer.U32(dataSize);
-  WriteText(writer, pathText);
-  WriteText(writer, nameText);
+  writer.Text(pathText);
+  writer.Text(nameText);
   writer.Bytes(data);
-  writer.Fill(0, 3);
 
   uint32_t returned = 0;
   if (!EncapsuledDeviceIoControl(kIoctlRegistryWrite, request, {}, &returned)) {

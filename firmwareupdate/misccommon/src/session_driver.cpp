@@ -2,6 +2,7 @@
 // proofs under the shared authentication key, and a Blowfish session key sent under SHA-1 of the
 // agreed secret.
 #include <algorithm>
+#include <new>
 
 #include "base/byte_reader.h"
 #include "misccommon/crypto/big_number.h"
@@ -13,11 +14,14 @@
 namespace MiscCommon {
 namespace {
 
+constexpr std::u16string_view kHdrandInitFailed = u"MiscCommon::CMiscCommon::_Initialize: hdrand_init failed";
 constexpr std::u16string_view kHdrandTestFailed = u"MiscCommon::CMiscCommon::_Initialize: hdrand_test failed 16 times";
 constexpr std::u16string_view kPow2modFailed = u"MiscCommon::CMiscCommon::_Initialize: pow2mod failed.";
 constexpr std::u16string_view kPhase1Failed = u"MiscCommon::CMiscCommon::_Initialize: DeviceIoControl failed.";
 constexpr std::u16string_view kPhase2Failed = u"MiscCommon::CMiscCommon::_Initialize: DeviceIoControl (phase2) failed.";
 constexpr std::u16string_view kPhase3Failed = u"MiscCommon::CMiscCommon::_Initialize: DeviceIoControl (phase3) failed.";
+constexpr std::u16string_view kPhase2HeapAllocFailed = u"MiscCommon::CMiscCommon::_Initialize: HeapAlloc (phase2) failed.";
+constexpr std::u16string_view kPhase3HeapAllocFailed = u"MiscCommon::CMiscCommon::_Initialize: HeapAlloc (phase3) failed.";
 constexpr std::u16string_view kAuthenticationFailed =
     u"MiscCommon::CMiscCommon::_Initialize: Driver Authentication Failed.";
 constexpr std::u16string_view kKekFailed =
@@ -41,7 +45,7 @@ using Nonce = std::array<uint8_t, kNonceSize>;
 
 // HMAC-SHA-1 under K1 of first || second, through a wiped 264-byte work buffer.
 Sha1Digest Proof(const Sha1Digest& k1, const std::vector<uint8_t>& first, const std::vector<uint8_t>& second,
-                 std::vector<uint8_t>& work) {
+                 std::span<uint8_t> work) {
   std::fill(work.begin(), work.end(), uint8_t{0});
   std::copy(first.begin(), first.end(), work.begin());
   std::copy(second.begin(), second.end(), work.begin() + static_cast<ptrdiff_t>(first.size()));
@@ -80,9 +84,15 @@ uint32_t CMiscCommon::InitializeSessionDriver() {
     return MISC_SUCCESS;
   }
 
+  // The seed's counter comes from the system; without it there is no seed.
+  uint64_t counter = 0;
+  if (const platform::Win32Error error = system_.PerformanceCounter(counter); error != 0) {
+    SetLastError(error);
+    return Fail(kHdrandInitFailed, MISC_ERROR_DEVICE_IO);
+  }
   uint16_t dayOfWeek = 0;
   const platform::LocalTime utc = system_.NowUtc(dayOfWeek);
-  hdrand_init(random_, system_.PerformanceCounter(),
+  hdrand_init(random_, counter,
               SystemTime{utc.year, utc.month, dayOfWeek, utc.day, utc.hour, utc.minute, utc.second, utc.milliseconds});
   int attempt = 0;
   while (hdrand_test(random_) == -1) {
@@ -128,11 +138,12 @@ uint32_t CMiscCommon::InitializeSessionDriver() {
 
   const std::vector<uint8_t> a = ownPublic.ToBytes();
   const std::vector<uint8_t> b = driverPublic.ToBytes();
-  std::vector<uint8_t> work(2 * BigNumber::kBytes);
+  HeapBuffer work(memory_, 2 * BigNumber::kBytes);
+  if (!work.allocated()) return failAndClose(kPhase2HeapAllocFailed, MISC_ERROR_NO_MEMORY);
   std::copy(applicationNonce.begin(), applicationNonce.end(), work.begin());
   std::copy(driverNonce.begin(), driverNonce.end(), work.begin() + kNonceSize);
   const auto authenticationKey = AuthenticationKey();
-  Sha1Digest k1 = HmacSha1(authenticationKey, std::span<const uint8_t>(work).first(2 * kNonceSize));
+  Sha1Digest k1 = HmacSha1(authenticationKey, std::span<const uint8_t>(work.data(), 2 * kNonceSize));
   SecureWipe(work.data(), work.size());
   const Sha1Digest expectedDriverProof = Proof(k1, b, a, work);
   const Sha1Digest applicationProof = Proof(k1, a, b, work);
@@ -162,7 +173,11 @@ uint32_t CMiscCommon::InitializeSessionDriver() {
   SecureWipe(sharedBytes.data(), sharedBytes.size());
   const std::span<const uint8_t> kek = std::span<const uint8_t>(sharedHash).first(16);
 
-  auto context = std::make_unique<BlowfishContext>();
+  std::unique_ptr<BlowfishContext> context(new (std::nothrow) BlowfishContext());
+  if (!context) {
+    SecureWipe(sharedHash);
+    return failAndClose(kPhase3HeapAllocFailed, MISC_ERROR_NO_MEMORY);
+  }
   const auto dropContext = [&] {
     SecureWipe(*context);
     context.reset();

@@ -58,6 +58,7 @@ TEST_F(ChannelTest, ArgumentAndHandleChecksComeWithTheirMessages) {
   EXPECT_EQ(channel->LastMessage(), u"MiscCommon::CMiscCommon::CallMiscFunction: sizePacket is '0'");
   EXPECT_EQ(channel->CallMiscFunction(std::span<uint8_t>(packet).first(8), 1, 100), MISC_ERROR_INVALID_PARAMETER)
       << "a reply length beyond the buffer";
+  EXPECT_EQ(channel->LastMessage(), u"MiscCommon::CMiscCommon::CallMiscFunction: packet too short");
 
   Present(DriverKind::Session);
   auto closed = MakeChannel();

@@ -17,7 +17,7 @@ void ChannelTest::Present(DriverKind kind, const std::u16string& version) {
 }
 
 std::unique_ptr<MiscCommon::CMiscCommon> ChannelTest::MakeChannel() {
-  return std::make_unique<MiscCommon::CMiscCommon>(devices, cng, system, random);
+  return std::make_unique<MiscCommon::CMiscCommon>(devices, cng, system, random, memory);
 }
 
 std::unique_ptr<MiscCommon::CMiscCommon> ChannelTest::OpenPlain(DriverKind kind, const std::u16string& version) {

@@ -11,6 +11,7 @@
 
 #include "fake_cng.h"
 #include "fake_system.h"
+#include "refusing_memory.h"
 #include "misccommon/misc_common.h"
 #include "scripted_device.h"
 
@@ -46,6 +47,7 @@ class ChannelTest : public ::testing::Test {
   misccommon_fakes::FakeCng cng;
   fakes::FakeSystem system;
   MiscCommon::HdrandState random;
+  misccommon_fakes::RefusingMemory memory;
   std::map<uint32_t, InnerHandler> inner;
   std::vector<InnerRequest> innerRequests;
   MiscCommon::DriverKind capsuleKind = MiscCommon::DriverKind::Session;

@@ -20,7 +20,8 @@ TEST_F(ChannelTest, CapsuleSizesFollowEachKindsCipher) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.payload);
     const Bytes payload(c.payload, 0x33);
-    const Bytes one = session->_InitializeMessageCapsule(payload);
+    const HeapBuffer built = session->_InitializeMessageCapsule(payload);
+    const Bytes one(built.begin(), built.end());
     EXPECT_EQ(one.size(), c.sessionSize);
     EXPECT_EQ(U32At(one, 0), c.payload);
     EXPECT_EQ(U32At(one, 4), c.sessionSize);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 
 #include "base/byte_reader.h"
 #include "channel_fixture.h"
@@ -73,7 +74,7 @@ TEST_F(ChannelTest, ModelNumberReadsTheHeaderOnceAndChecksItsMagic) {
   EXPECT_EQ(channel->GetModelNumber(0, id, nullptr), MISC_ERROR_INVALID_PARAMETER);
 }
 
-TEST_F(ChannelTest, RegistryQueryOutsideTheLocalMachineMakesNoIo) {
+TEST_F(ChannelTest, RegistryArgumentChecksAndOtherRootsMakeNoIo) {
   auto channel = OpenPlain(DriverKind::Session);
   const size_t calls = driver().calls.size();
   Bytes data(4);
@@ -87,6 +88,17 @@ TEST_F(ChannelTest, RegistryQueryOutsideTheLocalMachineMakesNoIo) {
   EXPECT_EQ(channel->SetRegistry(kHkeyLocalMachine, u"Software", u"Value", kRegDword, {}),
             MISC_ERROR_INVALID_PARAMETER);
   EXPECT_EQ(channel->LastMessage(), u"MiscCommon::CMiscCommon::SetRegistry: lpPath, lpName or lpData is NULL");
+
+  // Sizes past the records' 32-bit arithmetic; the pages are never touched.
+  const size_t huge = 0x3FFF0001;
+  const auto big = std::make_unique_for_overwrite<uint8_t[]>(huge);
+  uint32_t hugeSize = static_cast<uint32_t>(huge);
+  EXPECT_EQ(channel->QueryRegistry(kHkeyLocalMachine, u"S", u"V", &type, std::span<uint8_t>(big.get(), huge), &hugeSize),
+            MISC_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(channel->LastMessage(), u"MiscCommon::CMiscCommon::QueryRegistry: too large size parameter.");
+  EXPECT_EQ(channel->SetRegistry(kHkeyLocalMachine, u"S", u"V", kRegDword, std::span<const uint8_t>(big.get(), huge)),
+            MISC_ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(channel->LastMessage(), u"MiscCommon::CMiscCommon::SetRegistry: too large size parameter.");
   EXPECT_EQ(driver().calls.size(), calls);
 }
 

@@ -43,7 +43,8 @@ TEST_F(SessionTest, KindOneSessionAgreesOnTheKeyAndClosesAtDestruction) {
 
   // A capsule of 8 payload bytes is one block under the session key; the last 4 bytes stay zero.
   const Bytes payload = {1, 2, 3, 4, 5, 6, 7, 8};
-  Bytes capsule = channel->_InitializeMessageCapsule(payload);
+  const HeapBuffer built = channel->_InitializeMessageCapsule(payload);
+  Bytes capsule(built.begin(), built.end());
   ASSERT_EQ(capsule.size(), 24u);
   ASSERT_TRUE(channel->_Encrypt(capsule));
   BlowfishContext context{};
@@ -62,23 +63,30 @@ TEST_F(SessionTest, KindOneSessionAgreesOnTheKeyAndClosesAtDestruction) {
 TEST_F(SessionTest, PhaseFailuresReportTheirMessageAndCloseOnlyAfterIniOne) {
   struct Case {
     const char* name;
-    std::function<void(SessionDriver&)> fault;
+    std::function<void(SessionDriver&, fakes::FakeSystem&)> fault;
     uint32_t result;
     std::u16string message;
     size_t closes;
   };
   const std::u16string prefix = u"MiscCommon::CMiscCommon::_Initialize: ";
   const Case cases[] = {
-      {"Ini1 reply of 159 bytes", [](SessionDriver& d) { d.ini1ReplyLength = 159; }, MISC_ERROR_DEVICE_IO,
+      {"no performance counter to seed from",
+       [](SessionDriver&, fakes::FakeSystem& s) { s.performanceCounterError = platform::kErrorInvalidFunction; },
+       MISC_ERROR_DEVICE_IO, prefix + u"hdrand_init failed", 0},
+      {"Ini1 reply of 159 bytes", [](SessionDriver& d, auto&) { d.ini1ReplyLength = 159; }, MISC_ERROR_DEVICE_IO,
        prefix + u"DeviceIoControl failed.", 0},
-      {"Ini2 proof wrong in its last byte", [](SessionDriver& d) { d.corruptProof = true; }, MISC_ERROR_UNAVAILABLE,
-       prefix + u"Driver Authentication Failed.", 1},
+      {"no memory for the proofs' work buffer", [this](SessionDriver&, auto&) { memory.refuseFrom = 264; },
+       MISC_ERROR_NO_MEMORY, prefix + u"HeapAlloc (phase2) failed.", 1},
+      {"Ini2 proof wrong in its last byte", [](SessionDriver& d, auto&) { d.corruptProof = true; },
+       MISC_ERROR_UNAVAILABLE, prefix + u"Driver Authentication Failed.", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     devices = {};
     sessionDriver = {};
-    c.fault(sessionDriver);
+    system.performanceCounterError = 0;
+    memory.refuseFrom = SIZE_MAX;
+    c.fault(sessionDriver, system);
     ServeSession();
     auto channel = MakeChannel();
     EXPECT_EQ(channel->Open(), c.result);
@@ -118,11 +126,11 @@ TEST_F(SessionTest, ProbeNotSupportedGivesPlainTrafficOnKindOneAndUnsupportedOnK
 }
 
 TEST_F(ChannelTest, KindTwoSessionChecksTheDriverStringWithItsTerminator) {
-  for (const bool withoutTerminator : {false, true}) {
-    SCOPED_TRACE(withoutTerminator ? "without terminator" : "as sent by the driver");
+  for (const bool cutShort : {false, true}) {
+    SCOPED_TRACE(cutShort ? "one character short, zero where the last one belongs" : "as sent by the driver");
     devices = {};
     CapsuleDriver capsuleDriver(cng);
-    capsuleDriver.checkWithoutTerminator = withoutTerminator;
+    capsuleDriver.checkCutShort = cutShort;
     Present(DriverKind::Capsule);
     driver().handlers[kIoctlSessionSetup] = [&capsuleDriver](auto in, auto out, uint32_t& returned) {
       return capsuleDriver.Answer(in, out, returned);
@@ -130,7 +138,8 @@ TEST_F(ChannelTest, KindTwoSessionChecksTheDriverStringWithItsTerminator) {
     driver().handlers[kIoctlSessionClose] = misccommon_fakes::Reply({});
     auto channel = MakeChannel();
     const uint32_t result = channel->Open();
-    if (withoutTerminator) {
+    EXPECT_EQ(cng.lastDecryptStatus, 0) << "the reply deciphers; the comparison decides";
+    if (cutShort) {
       EXPECT_EQ(result, MISC_ERROR_DEVICE_IO);
       EXPECT_FALSE(channel->HasSession());
       EXPECT_TRUE(channel->LastMessage().empty()) << "this failure has no message";
@@ -141,7 +150,7 @@ TEST_F(ChannelTest, KindTwoSessionChecksTheDriverStringWithItsTerminator) {
       EXPECT_TRUE(capsuleDriver.applicationCheckValid);
     }
     channel.reset();
-    EXPECT_EQ(driver().CountOf(kIoctlSessionClose), withoutTerminator ? 0u : 1u);
+    EXPECT_EQ(driver().CountOf(kIoctlSessionClose), cutShort ? 0u : 1u);
   }
 }
 

@@ -69,8 +69,9 @@ LocalTime HostSystem::Now() { return fixedTime_ ? *fixedTime_ : HostTime(false);
 
 LocalTime HostSystem::NowUtc(uint16_t& dayOfWeek) { return HostTime(true, &dayOfWeek); }
 
-uint64_t HostSystem::PerformanceCounter() {
-  return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+Win32Error HostSystem::PerformanceCounter(uint64_t& counter) {
+  counter = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  return 0;
 }
 
 void HostSystem::Sleep(uint32_t milliseconds) {

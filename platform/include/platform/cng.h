@@ -12,6 +12,7 @@
 namespace platform {
 
 inline constexpr NtStatus kStatusUnsuccessful = static_cast<NtStatus>(0xC0000001);
+inline constexpr NtStatus kStatusNoMemory = static_cast<NtStatus>(0xC0000017);
 inline constexpr NtStatus kStatusBufferTooSmall = static_cast<NtStatus>(0xC0000023);
 inline constexpr NtStatus kStatusDataError = static_cast<NtStatus>(0xC000003E);  // bad PKCS#7 padding
 inline constexpr NtStatus kStatusNotSupported = static_cast<NtStatus>(0xC00000BB);

@@ -33,8 +33,8 @@ class System {
   virtual LocalTime Now() = 0;
   // GetSystemTime (UTC), with the day of the week as SYSTEMTIME has it (0 = Sunday).
   virtual LocalTime NowUtc(uint16_t& dayOfWeek) = 0;
-  // QueryPerformanceCounter.
-  virtual uint64_t PerformanceCounter() = 0;
+  // QueryPerformanceCounter: 0 with the count, or the error of a failed query.
+  virtual Win32Error PerformanceCounter(uint64_t& counter) = 0;
   // Sleep.
   virtual void Sleep(uint32_t milliseconds) = 0;
   // FormatMessageW(FROM_SYSTEM | IGNORE_INSERTS, neutral language): the text ends with "\r\n"

@@ -109,9 +109,6 @@ ControlResult HandleInner(InnerContext& context, uint32_t code, std::span<const 
     case kIoctlMiscTableEntry:
       if (!kind2) result = ReadMiscTableEntry(context.table, input);
       break;
-    case kIoctlMiscTableHeader:
-      result = {0, std::vector<uint8_t>(context.table.header.begin(), context.table.header.end())};
-      break;
     default:
       break;
   }

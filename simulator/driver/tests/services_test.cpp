@@ -100,6 +100,7 @@ TEST_F(OpenedDriver, MiscTableHeaderAndEntriesOfKind1) {
   uint8_t sum = 0;
   for (uint8_t b : h) sum = static_cast<uint8_t>(sum + b);
   EXPECT_EQ(sum, 0);
+  EXPECT_EQ(channel_->Call(kIoctlMiscTableHeader, {}, 128).error, 1u) << "never inside a capsule";
 
   const CallResult entry = channel_->Call(kIoctlMiscTableEntry, Bytes{20, 0}, 0x4000);
   ASSERT_EQ(entry.error, 0u);

@@ -6,8 +6,8 @@
 // Every operation returns a tag_MISC_ERROR value; a failing one writes one line into the message
 // buffer (LastMessage(), at most 255 code units) and leaves the system's last-error value in the
 // System port for the caller. Packets and buffers are spans: a span without data stands for a
-// null pointer. Memory comes from std::vector; an allocation failure would throw std::bad_alloc,
-// so the "HeapAlloc failed." paths of this class are not reachable on the host.
+// null pointer. Buffers whose size a caller or a reply decides come from a ChannelMemory that
+// never throws; its refusal takes the operation's "HeapAlloc failed." path.
 #pragma once
 
 #include <array>
@@ -22,6 +22,7 @@
 #include "misccommon/crypto/blowfish.h"
 #include "misccommon/crypto/hdrand.h"
 #include "misccommon/driver_protocol.h"
+#include "misccommon/heap_buffer.h"
 #include "misccommon/misc_error.h"
 #include "misccommon/packets/machine_packets.h"
 #include "misccommon/packets/password_packets.h"
@@ -47,13 +48,17 @@ struct ChannelKey {
   void Wipe();
 };
 
+class MiscPacket;
+
 class CMiscCommon {
  public:
   static constexpr size_t kMessageCapacity = 256;  // code units, terminator included
   static constexpr uint32_t kVersionCapacity = 256;
 
   // `random` is the process-wide hdrand generator that the kind-1 session draws from.
-  CMiscCommon(platform::Devices& devices, platform::Cng& cng, platform::System& system, HdrandState& random);
+  // `memory` serves the packets, capsules and records (tests inject a refusing one).
+  CMiscCommon(platform::Devices& devices, platform::Cng& cng, platform::System& system, HdrandState& random,
+              ChannelMemory& memory = ProcessHeap());
   ~CMiscCommon();
   CMiscCommon(const CMiscCommon&) = delete;
   CMiscCommon& operator=(const CMiscCommon&) = delete;
@@ -140,7 +145,8 @@ class CMiscCommon {
 
   // Session and capsule steps, public for their tests (names as the protocol documents them).
   uint32_t _Initialize();
-  std::vector<uint8_t> _InitializeMessageCapsule(std::span<const uint8_t> payload);
+  // Empty (with its message) when the size query or the allocation fails.
+  HeapBuffer _InitializeMessageCapsule(std::span<const uint8_t> payload);
   bool _Encrypt(std::span<uint8_t> capsule);
   bool _Decrypt(std::span<uint8_t> capsule, uint32_t blockCount);
   uint32_t _CalcCapsuleSize0040(std::span<const uint8_t> payload);
@@ -179,8 +185,9 @@ class CMiscCommon {
   void SendClose(uint32_t sessionId);
 
   // Capsule framing shared by both kinds.
-  uint32_t CapsuleSizeFor(uint32_t payloadLength);
-  bool SealRequest(std::vector<uint8_t>& capsule);
+  // Only the payload's length counts.
+  uint32_t CapsuleSizeFor(std::span<const uint8_t> payload);
+  bool SealRequest(std::span<uint8_t> capsule);
   bool OpenReply(std::span<uint8_t> reply);
 
   // One misc function attempt of each kind; the reply lands in `packet`.
@@ -188,13 +195,15 @@ class CMiscCommon {
   uint32_t SendCapsulePacket(std::span<uint8_t> packet, uint16_t requestLength, uint16_t replyLength);
 
   // The convenience call on a wrapper's packet; `status` is set on MISC_SUCCESS.
-  uint32_t CallPacket(std::vector<uint8_t>& packet, uint8_t& status);
+  uint32_t CallPacket(MiscPacket& packet, uint8_t& status);
+  uint32_t CallWithFlags(uint16_t function, uint32_t flags, uint8_t& status);  // MF1303, MF1304, MF1306
   uint32_t ReadMiscTableHeader();
 
   platform::Devices& devices_;
   platform::Cng& cng_;
   platform::System& system_;
   HdrandState& random_;
+  ChannelMemory& memory_;
 
   std::unique_ptr<platform::Device> device_;
   std::unique_ptr<std::array<char16_t, kVersionCapacity>> versionText_;

@@ -1,6 +1,7 @@
 #include "fake_cng.h"
 
 #include <algorithm>
+#include <new>
 
 namespace misccommon_fakes {
 namespace {
@@ -53,6 +54,7 @@ platform::NtStatus FakeCng::AesProperties(platform::AesChaining, uint32_t& block
 platform::NtStatus FakeCng::AesEncrypt(platform::AesChaining, std::span<const uint8_t> key,
                                        std::span<const uint8_t> iv, bool pkcs7Padding,
                                        std::span<const uint8_t> input, std::vector<uint8_t>& output, bool sizeOnly) {
+  if (input.size() >= outputThrowsFrom) throw std::bad_alloc();
   if (key.size() != 16 && key.size() != 24 && key.size() != 32) return platform::kStatusInvalidParameter;
   if (!pkcs7Padding && input.size() % 16 != 0) return platform::kStatusInvalidBufferSize;
   const size_t pad = pkcs7Padding ? 16 - input.size() % 16 : 0;
@@ -69,8 +71,11 @@ platform::NtStatus FakeCng::AesEncrypt(platform::AesChaining, std::span<const ui
 platform::NtStatus FakeCng::AesDecrypt(platform::AesChaining, std::span<const uint8_t> key,
                                        std::span<const uint8_t> iv, bool pkcs7Padding,
                                        std::span<const uint8_t> input, std::vector<uint8_t>& output) {
-  if (key.size() != 16 && key.size() != 24 && key.size() != 32) return platform::kStatusInvalidParameter;
-  if (input.size() % 16 != 0) return platform::kStatusInvalidBufferSize;
+  if (input.size() >= outputThrowsFrom) throw std::bad_alloc();
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
+    return lastDecryptStatus = platform::kStatusInvalidParameter;
+  }
+  if (input.size() % 16 != 0) return lastDecryptStatus = platform::kStatusInvalidBufferSize;
   output.assign(input.begin(), input.end());
   XorStream(key, iv, output);
   if (pkcs7Padding) {
@@ -78,11 +83,11 @@ platform::NtStatus FakeCng::AesDecrypt(platform::AesChaining, std::span<const ui
     if (pad == 0 || pad > 16 || pad > output.size() ||
         !std::all_of(output.end() - pad, output.end(), [pad](uint8_t b) { return b == pad; })) {
       output.clear();
-      return platform::kStatusInvalidParameter;
+      return lastDecryptStatus = platform::kStatusInvalidParameter;
     }
     output.resize(output.size() - pad);
   }
-  return 0;
+  return lastDecryptStatus = 0;
 }
 
 }  // namespace misccommon_fakes

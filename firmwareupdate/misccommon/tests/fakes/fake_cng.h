@@ -4,6 +4,7 @@
 // agreed 64-byte secret is the XOR of the two parties' values (the same from either side).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,10 @@ class FakeCng : public platform::Cng {
   platform::NtStatus randomStatus = 0;
   uint8_t nextRandom = 1;                 // RNG: a counting byte sequence
   uint32_t randomCalls = 0;
+  platform::NtStatus lastDecryptStatus = 0;
+  // AES over at least this many bytes throws std::bad_alloc, as a backend's output vector does
+  // when memory runs out.
+  size_t outputThrowsFrom = SIZE_MAX;
 
   platform::NtStatus GenerateRandom(std::span<uint8_t> bytes) override;
   platform::NtStatus GenerateEcdhP521KeyPair(std::vector<uint8_t>& publicBlob,

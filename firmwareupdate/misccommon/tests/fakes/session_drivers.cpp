@@ -128,9 +128,8 @@ platform::Win32Error CapsuleDriver::Answer(std::span<const uint8_t> in, std::spa
         cng_.AesDecrypt(platform::AesChaining::Cbc, applicationKey, applicationIv, true, r.Bytes(32), check) == 0 &&
         std::string(check.begin(), check.end()) == "Link Token HST-Device Vavadorar";
     std::string text = "Link Token Device-HST Vavadorar";
-    if (checkWithoutTerminator) text += ' ';
-    cng_.AesEncrypt(platform::AesChaining::Cbc, channelKey, channelIv, !checkWithoutTerminator,
-                    Bytes(text.begin(), text.end()), reply);
+    if (checkCutShort) text.pop_back();
+    cng_.AesEncrypt(platform::AesChaining::Cbc, channelKey, channelIv, true, Bytes(text.begin(), text.end()), reply);
   }
   return Give(reply, out, returned);
 }

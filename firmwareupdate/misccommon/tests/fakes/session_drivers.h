@@ -36,7 +36,9 @@ class CapsuleDriver {
  public:
   explicit CapsuleDriver(FakeCng& cng) : cng_(cng) {}
 
-  bool checkWithoutTerminator = false;  // sends 32 text bytes (no room for the zero), unpadded
+  // Sends the check string one character short, well padded: the reply deciphers, its last
+  // plain byte is the pad value 2, and only a comparison over all 32 bytes catches it.
+  bool checkCutShort = false;
   bool applicationCheckValid = false;
   Bytes channelKey = Bytes(32, 0xC5), channelIv = Bytes(16, 0x1F);  // the driver channel
   Bytes applicationKey, applicationIv;                                // as unwrapped

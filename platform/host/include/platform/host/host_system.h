@@ -24,7 +24,7 @@ class HostSystem : public System {
   std::u16string CommandLine() override;
   LocalTime Now() override;
   LocalTime NowUtc(uint16_t& dayOfWeek) override;
-  uint64_t PerformanceCounter() override;
+  Win32Error PerformanceCounter(uint64_t& counter) override;
   void Sleep(uint32_t milliseconds) override;
   std::u16string MessageText(Win32Error code) override;
   // Per thread, shared by every instance, as on Windows.
