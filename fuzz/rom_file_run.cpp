@@ -17,8 +17,6 @@
 #include "platform/host/machine_ports.h"
 #include "romwright/app/romwright_run.h"
 #include "romwright/core/error_codes.h"
-#include "simulator/machine/machine_profile.h"
-#include "simulator/machine/sandbox.h"
 #include "simulator/simulated_machine/simulated_machine.h"
 
 namespace {
@@ -50,12 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string profileText = R"({"sandbox": ")" + sandbox.string() +
                                   R"(", "localTime": "2024-03-05T07:08:09", "payloads": {"3000": ")" +
                                   (Scratch() / "settings.ini").string() + R"("}})";
-  simulator::machine::MachineProfile profile;
   std::unique_ptr<simulator::SimulatedMachine> machine;
   std::string error;
-  if (!simulator::machine::ParseMachineProfile(profileText, Scratch(), profile, error) ||
-      !simulator::machine::PrepareSandbox(profile, error) ||
-      !simulator::SimulatedMachine::Build(std::move(profile), machine, error)) {
+  if (!simulator::SimulatedMachine::FromProfileText(profileText, Scratch(), machine, error)) {
     std::fprintf(stderr, "rom_file_run: the machine cannot be built: %s\n", error.c_str());
     std::abort();  // the machine itself does not depend on the input
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "bench_machine.h"
 #include "fake_resources.h"
 #include "memory_file_system.h"
@@ -20,20 +21,12 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const char* path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
-const std::vector<uint8_t>& EmbeddedImage() {
-  static const std::vector<uint8_t> image = ReadFile(ROMWRIGHT_EMBEDDED_IMAGE_PATH);
-  return image;
-}
+using bench::EmbeddedImage;
 
 // Payload 3003 as the program loads it: the size first, then the whole image, CRC-checked.
 void ExpandEmbeddedPayload(benchmark::State& state) {
   fakes::FakeResources resources;
-  resources.AddRcData(3003, ReadFile(ROMWRIGHT_PAYLOAD3003_PATH));
+  resources.AddRcData(3003, bench::ReadBenchFile(ROMWRIGHT_PAYLOAD3003_PATH));
   fakes::MemoryFileSystem files;
   fakes::FakeSystem system;
   platform::host::HostDecompressor decompressor;

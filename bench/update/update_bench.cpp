@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "bench_machine.h"
 #include "firmware/image/bios_image.h"
 #include "firmware/image/capsule_detection.h"
@@ -17,15 +18,7 @@
 
 namespace {
 
-// ROMWRIGHT_BENCH_IMAGE overrides the image the build wrote.
-const std::vector<uint8_t>& EmbeddedImage() {
-  static const std::vector<uint8_t> image = [] {
-    const char* overridden = std::getenv("ROMWRIGHT_BENCH_IMAGE");
-    std::ifstream file(overridden != nullptr ? overridden : ROMWRIGHT_EMBEDDED_IMAGE_PATH, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(file), {});
-  }();
-  return image;
-}
+using bench::EmbeddedImage;
 
 void ParseAndDetect(benchmark::State& state) {
   const std::vector<uint8_t>& image = EmbeddedImage();

@@ -5,6 +5,7 @@
 // process's peak resident set (getrusage), simulator included: run this benchmark alone for a
 // figure of its own.
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 #include <sys/resource.h>
 
 #include <filesystem>
@@ -30,14 +31,9 @@ double PeakRssMiB() {
 
 // Builds the default machine in `sandbox` as the program's process does; null on failure.
 std::unique_ptr<simulator::SimulatedMachine> BuildMachine(const std::filesystem::path& sandbox, std::string& error) {
-  simulator::machine::MachineProfile profile;
   std::unique_ptr<simulator::SimulatedMachine> machine;
-  if (!simulator::machine::ParseMachineProfile("{}", {}, profile, error)) return nullptr;
-  profile.sandbox = sandbox;
-  if (!simulator::machine::PrepareSandbox(profile, error) ||
-      !simulator::SimulatedMachine::Build(std::move(profile), machine, error)) {
-    return nullptr;
-  }
+  const nlohmann::json profile = {{"sandbox", sandbox.string()}};
+  if (!simulator::SimulatedMachine::FromProfileText(profile.dump(), {}, machine, error)) return nullptr;
   machine->driver().SetTracing(false);  // as in the program's process
   return machine;
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "simulator/machine/sandbox.h"
 #include "simulator/machine/windows_path.h"
 
 namespace simulator {
@@ -42,6 +43,13 @@ bool SimulatedMachine::Load(const char* profileFile, const char* sandboxOverride
     return false;
   }
   return true;
+}
+
+bool SimulatedMachine::FromProfileText(std::string_view text, const std::filesystem::path& profileFolder,
+                                       std::unique_ptr<SimulatedMachine>& made, std::string& error) {
+  machine::MachineProfile profile;
+  return machine::ParseMachineProfile(text, profileFolder, profile, error) &&
+         machine::PrepareSandbox(profile, error) && Build(std::move(profile), made, error);
 }
 
 machine::Sandbox SimulatedMachine::sandbox() const {

@@ -6,8 +6,10 @@
 // describes one machine wherever it runs.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "simulator/bios/simulated_bios.h"
 #include "simulator/driver/simulated_driver.h"
@@ -31,6 +33,11 @@ class SimulatedMachine {
   static bool Build(machine::MachineProfile profile, std::unique_ptr<SimulatedMachine>& made, std::string& error);
 
   // LoadMachineProfile, then Build. Does not touch the sandbox (see machine::PrepareSandbox).
+  // Profile text merged over the default machine (a relative sandbox taken from `profileFolder`),
+  // its sandbox prepared, the machine built: what tests, benchmarks and fuzz targets run a machine
+  // of their own on. Errors name the member at fault.
+  static bool FromProfileText(std::string_view text, const std::filesystem::path& profileFolder,
+                              std::unique_ptr<SimulatedMachine>& made, std::string& error);
   static bool Load(const char* profileFile, const char* sandboxOverride, std::unique_ptr<SimulatedMachine>& made,
                    std::string& error);
 
