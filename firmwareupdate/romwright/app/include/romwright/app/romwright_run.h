@@ -93,11 +93,6 @@ class CRomwrightRun {
   // Runs the sequence and returns the process exit code.
   uint32_t Run();
 
-  // Where the settings file went (empty before it was placed).
-  const std::u16string& settingsPath() const { return settingsPath_; }
-  const std::u16string& romFile() const { return romFile_; }
-  const CSecureUpdater& updater() const { return updater_; }
-
  private:
   // Entry routine pieces, in the order they run.
   void LogWindowsFacts();
