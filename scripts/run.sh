@@ -26,7 +26,7 @@ if $fresh; then
 fi
 status=0
 build/host/firmwareupdate/romwright/app/romwright "$@" || status=$?
-echo "romwright exit code: $status"
+echo "romwright exit code: $status (Linux keeps the low 8 bits; the log's last line has the whole code)"
 
 log="$sandbox/C/ProgramData/Korvelant/Romwright/Romwright.log"
 if [ -z "${ROMWRIGHT_MACHINE:-}" ] && [ -f "$log" ]; then
@@ -35,8 +35,7 @@ if [ -z "${ROMWRIGHT_MACHINE:-}" ] && [ -f "$log" ]; then
 fi
 state="$sandbox/.firmware/state.json"
 if [ -f "$state" ]; then
-  echo "--- the machine's firmware was updated at a simulated restart ($state)"
-  python3 -c 'import json,sys; v=json.load(open(sys.argv[1]))["bios"]["identity"]["version"]; print("BIOS now V%d.%02XL%02X" % tuple(int(str(x), 0) for x in v[:3]))' "$state" || true
+  python3 -c 'import json,sys; v=json.load(open(sys.argv[1]))["bios"]["identity"]["version"]; print("--- the machine carries BIOS V%d.%02XL%02X, written at a simulated restart (%s)" % (*(int(str(x), 0) for x in v[:3]), sys.argv[1]))' "$state" || true
 fi
 if [ -f "$sandbox/.firmware/pending.json" ]; then
   echo "--- an update request is pending until the machine's next restart ($sandbox/.firmware/pending.json)"
